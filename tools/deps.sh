@@ -16,6 +16,16 @@ brickhop_packages=(
     libbenchmark-dev
     libssl-dev
     nlohmann-json3-dev
+    libsdl2-dev
+    libsdl2-image-dev
+    libsdl2-ttf-dev
+    libsdl2-mixer-dev
+    libbox2d-dev
+    libzip-dev
+    fonts-wqy-microhei
+    librsvg2-bin
+    xvfb
+    xauth
 )
 
 brickhop_missing_packages() {
