@@ -1,0 +1,283 @@
+#include "engine/store.h"
+
+#include <cstdint>
+#include <limits>
+#include <set>
+
+#include "engine/internal/store_open.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kNoStore = "no store";
+
+// What one key holds, read through the kept SELECT statement.
+struct Stored {
+    enum class Kind { Absent, Integer, Text, Other };
+    Kind kind = Kind::Absent;
+    std::int64_t integer = 0;
+    std::string text;
+    const char* typeName = "";
+};
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
+}
+
+// An empty view may carry a null pointer, which SQLite would bind as NULL rather than as ''.
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return SQLITE_TOOBIG;
+    }
+    return sqlite3_bind_text(stmt, index, text.data() != nullptr ? text.data() : "",
+                             static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+}  // namespace
+
+struct Store::Impl {
+    store_internal::OpenedDb opened;
+    // Keys already warned about holding the wrong kind; cleared for a key when it is set.
+    std::set<std::string, std::less<>> warnedKinds;
+
+    ~Impl() { store_internal::Close(opened); }
+
+    std::string_view Where() const {
+        if (opened.db == nullptr) {
+            return kNoStore;
+        }
+        return opened.path.empty() ? std::string_view("memory") : std::string_view(opened.path);
+    }
+
+    Stored Read(std::string_view key) {
+        Stored stored;
+        sqlite3_stmt* stmt = opened.select;
+        if (stmt == nullptr) {
+            return stored;
+        }
+        int rc = BindText(stmt, 1, key);
+        if (rc != SQLITE_OK) {
+            log::Error(Format("Store: cannot read \"{0}\" from {1}: {2}", key, Where(),
+                              sqlite3_errstr(rc)));
+            return stored;
+        }
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            switch (sqlite3_column_type(stmt, 0)) {
+                case SQLITE_INTEGER:
+                    stored.kind = Stored::Kind::Integer;
+                    stored.integer = sqlite3_column_int64(stmt, 0);
+                    break;
+                case SQLITE_TEXT: {
+                    stored.kind = Stored::Kind::Text;
+                    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                    if (text != nullptr) {
+                        stored.text.assign(text,
+                                           static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+                    }
+                    break;
+                }
+                case SQLITE_FLOAT:
+                    stored.kind = Stored::Kind::Other;
+                    stored.typeName = "a real";
+                    break;
+                case SQLITE_BLOB:
+                    stored.kind = Stored::Kind::Other;
+                    stored.typeName = "a blob";
+                    break;
+                default:
+                    stored.kind = Stored::Kind::Other;
+                    stored.typeName = "null";
+                    break;
+            }
+        } else if (rc != SQLITE_DONE) {
+            log::Error(Format("Store: cannot read \"{0}\" from {1}: {2}", key, Where(),
+                              sqlite3_errmsg(opened.db)));
+        }
+        // Resetting ends the read transaction, so checkpoints are never held back.
+        sqlite3_reset(stmt);
+        return stored;
+    }
+
+    template <class Bind>
+    bool Write(std::string_view key, Bind bindValue) {
+        sqlite3_stmt* stmt = opened.upsert;
+        if (stmt == nullptr) {
+            log::Error(Format("Store: cannot set \"{0}\": {1}", key, kNoStore));
+            return false;
+        }
+        int rc = BindText(stmt, 1, key);
+        if (rc == SQLITE_OK) {
+            rc = bindValue(stmt);
+        }
+        if (rc != SQLITE_OK) {
+            log::Error(
+                Format("Store: cannot set \"{0}\" in {1}: {2}", key, Where(), sqlite3_errstr(rc)));
+            return false;
+        }
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) {
+            log::Error(Format("Store: cannot set \"{0}\" in {1}: {2}", key, Where(),
+                              sqlite3_errmsg(opened.db)));
+        }
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) {
+            return false;
+        }
+        if (!warnedKinds.empty()) {
+            if (auto it = warnedKinds.find(key); it != warnedKinds.end()) {
+                warnedKinds.erase(it);
+            }
+        }
+        return true;
+    }
+
+    void WarnKind(std::string_view key, std::string_view held, std::string_view wanted,
+                  const std::string& defaultText) {
+        if (warnedKinds.contains(key)) {
+            return;
+        }
+        warnedKinds.emplace(key);
+        log::Warning(Format("Store: \"{0}\" holds {1}, not {2}; reading the default {3}", key, held,
+                            wanted, defaultText));
+    }
+
+    static std::string_view HeldName(const Stored& stored) {
+        switch (stored.kind) {
+            case Stored::Kind::Integer:
+                return "an int";
+            case Stored::Kind::Text:
+                return "a text";
+            default:
+                return stored.typeName;
+        }
+    }
+};
+
+Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Store::~Store() = default;
+
+std::unique_ptr<Store> Store::Open(const std::string& dataDir) {
+    auto impl = std::make_unique<Impl>();
+    impl->opened = store_internal::OpenInFolder(dataDir);
+    return std::unique_ptr<Store>(new Store(std::move(impl)));
+}
+
+std::unique_ptr<Store> Store::OpenInMemory() {
+    auto impl = std::make_unique<Impl>();
+    impl->opened = store_internal::OpenInMemory();
+    return std::unique_ptr<Store>(new Store(std::move(impl)));
+}
+
+bool Store::HasKey(std::string_view key) const {
+    return impl_->Read(key).kind != Stored::Kind::Absent;
+}
+
+int Store::GetInt(std::string_view key, int defaultValue) const {
+    Stored stored = impl_->Read(key);
+    if (stored.kind == Stored::Kind::Absent) {
+        return defaultValue;
+    }
+    if (stored.kind == Stored::Kind::Integer) {
+        if (stored.integer >= std::numeric_limits<int>::min() &&
+            stored.integer <= std::numeric_limits<int>::max()) {
+            return static_cast<int>(stored.integer);
+        }
+        impl_->WarnKind(key, "an integer beyond 32 bits", "an int", ToText(defaultValue));
+        return defaultValue;
+    }
+    impl_->WarnKind(key, Impl::HeldName(stored), "an int", ToText(defaultValue));
+    return defaultValue;
+}
+
+std::string Store::GetText(std::string_view key, std::string_view defaultValue) const {
+    Stored stored = impl_->Read(key);
+    if (stored.kind == Stored::Kind::Text) {
+        return std::move(stored.text);
+    }
+    if (stored.kind != Stored::Kind::Absent) {
+        impl_->WarnKind(key, Impl::HeldName(stored), "a text", Quoted(defaultValue));
+    }
+    return std::string(defaultValue);
+}
+
+bool Store::GetBool(std::string_view key, bool defaultValue) const {
+    Stored stored = impl_->Read(key);
+    if (stored.kind == Stored::Kind::Integer) {
+        return stored.integer != 0;
+    }
+    if (stored.kind != Stored::Kind::Absent) {
+        impl_->WarnKind(key, Impl::HeldName(stored), "a bool", ToText(defaultValue));
+    }
+    return defaultValue;
+}
+
+bool Store::SetInt(std::string_view key, int value) {
+    return impl_->Write(key,
+                        [value](sqlite3_stmt* stmt) { return sqlite3_bind_int(stmt, 2, value); });
+}
+
+bool Store::SetText(std::string_view key, std::string_view value) {
+    return impl_->Write(key, [value](sqlite3_stmt* stmt) { return BindText(stmt, 2, value); });
+}
+
+bool Store::SetBool(std::string_view key, bool value) {
+    return impl_->Write(
+        key, [value](sqlite3_stmt* stmt) { return sqlite3_bind_int(stmt, 2, value ? 1 : 0); });
+}
+
+bool Store::IsInMemory() const {
+    return impl_->opened.path.empty();
+}
+
+const std::string& Store::FilePath() const {
+    return impl_->opened.path;
+}
+
+namespace {
+
+struct CurrentState {
+    std::unique_ptr<Store> store;
+    bool warned = false;
+};
+
+CurrentState& CurrentSlot() {
+    static CurrentState state;
+    return state;
+}
+
+}  // namespace
+
+Store& Store::OpenCurrent(const std::string& dataDir) {
+    CurrentState& state = CurrentSlot();
+    // The old store closes first, so reopening the same folder never has two connections.
+    state.store.reset();
+    state.store = Open(dataDir);
+    return *state.store;
+}
+
+Store& Store::Current() {
+    CurrentState& state = CurrentSlot();
+    if (state.store == nullptr) {
+        if (!state.warned) {
+            state.warned = true;
+            log::Warning(
+                "Store: no store was opened; using an in-memory store, nothing will be saved");
+        }
+        state.store = OpenInMemory();
+    }
+    return *state.store;
+}
+
+void Store::CloseCurrent() {
+    CurrentState& state = CurrentSlot();
+    state.store.reset();
+    state.warned = false;
+}
+
+}  // namespace engine
