@@ -17,6 +17,11 @@
 
 namespace engine {
 
+// The portrait design screen (pixels): pointer positions and UI overlays are laid out on it,
+// and the window shows it letterboxed to this aspect.
+inline constexpr int kDesignWidth = 720;
+inline constexpr int kDesignHeight = 1280;
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr bool operator==(const Color&) const = default;

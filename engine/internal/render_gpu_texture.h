@@ -1,0 +1,43 @@
+// Textures as the render module draws them: every engine texture can hand out its SDL texture
+// for a given renderer, uploading on first use. Live textures are listed so that a renderer that
+// goes away can first take every upload back (SDL frees a renderer's textures with it; a texture
+// that outlives the renderer must not free its SDL texture a second time).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/graphics.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace engine::internal {
+
+class GpuTexture {
+public:
+    GpuTexture();
+    virtual ~GpuTexture();
+    GpuTexture(const GpuTexture&) = delete;
+    GpuTexture& operator=(const GpuTexture&) = delete;
+
+    // The SDL texture on `renderer`, made on first use; null (logged once) when it cannot be.
+    virtual SDL_Texture* Bind(SDL_Renderer* renderer) = 0;
+    // Frees the upload while its renderer still exists.
+    virtual void ReleaseUpload() = 0;
+};
+
+// The GPU side of an engine texture; null (logged once per call site's texture) for textures
+// not made by the render module.
+GpuTexture* AsGpu(const Texture* texture);
+
+// Takes every upload back; the render system calls this before its renderer is destroyed.
+void ReleaseAllUploads();
+
+// A texture owning a copy of `surface` (any format; the caller keeps its own surface). Text
+// rendering and image decoding come through here. Null (logged) when the copy fails.
+std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface, std::string_view name);
+
+}  // namespace engine::internal

@@ -1,0 +1,220 @@
+#include "engine/render.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/camera.h"
+#include "engine/internal/render_context.h"
+#include "engine/internal/render_gpu_texture.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+
+namespace engine {
+namespace {
+
+RenderSystem* gCurrent = nullptr;
+
+// Everything one frame draws, gathered in one walk of the scene (depth first over the roots),
+// so that equal orders keep scene order.
+struct FrameContents {
+    std::vector<Camera*> cameras;
+    std::vector<Renderable*> renderables;
+    std::vector<Overlay*> overlays;
+};
+
+void Gather(const Node& node, FrameContents& out) {
+    if (!node.ActiveInHierarchy() || node.DestroyRequested()) {
+        return;
+    }
+    for (const auto& component : node.Components()) {
+        if (!component->IsLive()) {
+            continue;
+        }
+        Component* c = component.get();
+        if (auto* renderable = dynamic_cast<Renderable*>(c)) {
+            out.renderables.push_back(renderable);
+        } else if (auto* camera = dynamic_cast<Camera*>(c)) {
+            out.cameras.push_back(camera);
+        } else if (auto* overlay = dynamic_cast<Overlay*>(c)) {
+            out.overlays.push_back(overlay);
+        }
+    }
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        Gather(*node.GetChild(i), out);
+    }
+}
+
+internal::ViewMapping MappingOf(const Camera& camera) {
+    const Vec2 centre = camera.ViewCentre();
+    const float height = static_cast<float>(camera.TargetHeight());
+    return {centre.x, centre.y, height / (2 * camera.OrthographicSize()),
+            static_cast<float>(camera.TargetWidth()), height};
+}
+
+// Draws what `camera` sees onto the current render target; returns how many it drew.
+int DrawCamera(SDL_Renderer* renderer, const Camera& camera, const std::vector<Renderable*>& all,
+               std::vector<Renderable*>& scratch) {
+    if (camera.ClearMode() == CameraClear::SolidColor) {
+        const SDL_Color c{static_cast<Uint8>(PackRgba(camera.BackgroundColor()) >> 24),
+                          static_cast<Uint8>(PackRgba(camera.BackgroundColor()) >> 16),
+                          static_cast<Uint8>(PackRgba(camera.BackgroundColor()) >> 8),
+                          static_cast<Uint8>(PackRgba(camera.BackgroundColor()))};
+        // Fill rather than clear: on the screen a clear would also paint the letterbox bars.
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        const SDL_Rect all_{0, 0, camera.TargetWidth(), camera.TargetHeight()};
+        SDL_RenderFillRect(renderer, &all_);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    scratch.clear();
+    for (Renderable* r : all) {
+        if (camera.DrawsLayer(r->GetNode().Layer())) {
+            scratch.push_back(r);
+        }
+    }
+    std::stable_sort(scratch.begin(), scratch.end(), [](const Renderable* a, const Renderable* b) {
+        return a->SortingOrder() < b->SortingOrder();
+    });
+    internal::SdlRenderContext context(renderer, MappingOf(camera));
+    for (Renderable* r : scratch) {
+        r->Render(context);
+    }
+    return static_cast<int>(scratch.size());
+}
+
+void ByDepth(std::vector<Camera*>& cameras) {
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+}
+
+Image ReadTarget(SDL_Renderer* renderer, int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(),
+                             width * 4) != 0) {
+        log::Error(Format("Render: cannot read pixels back: {0}", SDL_GetError()));
+        return {};
+    }
+    return image;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(SDL_Renderer* renderer) : renderer_(renderer), previous_(gCurrent) {
+    gCurrent = this;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+RenderSystem::~RenderSystem() {
+    // The renderer goes after this: take back every upload while it still exists.
+    internal::ReleaseAllUploads();
+    gCurrent = previous_;
+}
+
+RenderSystem* RenderSystem::Current() {
+    return gCurrent;
+}
+
+void RenderSystem::Draw() {
+    FrameContents contents;
+    if (Scene::HasCurrent()) {
+        const Scene& scene = Scene::Current();
+        for (int i = 0; i < scene.RootCount(); ++i) {
+            Gather(*scene.GetRoot(i), contents);
+        }
+    }
+    std::vector<Camera*> targetCameras, screenCameras;
+    for (Camera* camera : contents.cameras) {
+        (camera->TargetTexture() ? targetCameras : screenCameras).push_back(camera);
+    }
+    ByDepth(targetCameras);
+    ByDepth(screenCameras);
+
+    int drawn = 0;
+    std::vector<Renderable*> scratch;
+    for (Camera* camera : targetCameras) {
+        internal::GpuTexture* gpu = internal::AsGpu(camera->TargetTexture().get());
+        SDL_Texture* target = gpu ? gpu->Bind(renderer_) : nullptr;
+        if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
+            continue;
+        }
+        drawn += DrawCamera(renderer_, *camera, contents.renderables, scratch);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (Camera* camera : screenCameras) {
+        drawn += DrawCamera(renderer_, *camera, contents.renderables, scratch);
+    }
+
+    std::stable_sort(
+        contents.overlays.begin(), contents.overlays.end(),
+        [](const Overlay* a, const Overlay* b) { return a->OverlayOrder() < b->OverlayOrder(); });
+    internal::SdlRenderContext overlayContext(
+        renderer_, {kDesignWidth * 0.5f, kDesignHeight * 0.5f, 1.0f,
+                    static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight)});
+    for (Overlay* overlay : contents.overlays) {
+        overlay->DrawOverlay(overlayContext);
+        overlayContext.SetClip(nullptr);
+    }
+    drawnLastFrame_ = drawn;
+
+    std::vector<std::string> shots;
+    shots.swap(pendingScreenshots_);
+    for (const std::string& path : shots) {
+        SaveScreenshot(path);
+    }
+}
+
+void RenderSystem::RequestScreenshot(std::string path) {
+    pendingScreenshots_.push_back(std::move(path));
+}
+
+Image RenderSystem::ReadScreen() const {
+    // The logical size keeps reads inside the letterboxed area and in output pixels; lift it for
+    // the read so the whole drawable comes back, bars included.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    Image image = ReadTarget(renderer_, width, height);
+    if (logicalW > 0 && logicalH > 0) {
+        SDL_RenderSetLogicalSize(renderer_, logicalW, logicalH);
+    }
+    return image;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) const {
+    const Image image = ReadScreen();
+    if (image.Empty()) {
+        log::Error(Format("Screenshot '{0}' not written: nothing was read", path));
+        return false;
+    }
+    if (!image.SavePng(path)) {
+        return false;
+    }
+    log::Info(Format("Screenshot written: {0} ({1}x{2})", path, image.width, image.height));
+    return true;
+}
+
+Image RenderSystem::ReadTexture(RenderTexture& texture) const {
+    internal::GpuTexture* gpu = internal::AsGpu(&texture);
+    SDL_Texture* target = gpu ? gpu->Bind(renderer_) : nullptr;
+    if (!target) {
+        return {};
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, target);
+    Image image = ReadTarget(renderer_, texture.Width(), texture.Height());
+    SDL_SetRenderTarget(renderer_, previous);
+    return image;
+}
+
+}  // namespace engine

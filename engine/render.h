@@ -1,0 +1,93 @@
+// Render: draws each frame with the SDL renderer the driver made, in the engine's Draw stage:
+//
+//   1. cameras with a target texture, by depth (each clears its texture unless told not to);
+//   2. the screen: cleared black (the letterbox bars stay so), then the screen cameras by depth;
+//   3. overlays (UI canvases), by overlay order;
+//   4. screenshots asked for during the frame, read back before the driver presents.
+//
+// Each camera draws the live Renderables on the layers of its culling mask, sorted by sorting
+// order; equal orders keep scene order (depth first over the roots), so drawing is stable.
+//
+// Overlays: any live component deriving from Overlay is drawn after the world, in design
+// pixels: (0, 0) is the bottom-left corner of the 720x1280 screen and y grows upwards, the same
+// convention as pointer positions (engine/input.h). This is where UI canvases plug in; nothing
+// needs registering.
+//
+// Limits: one render system at a time; the screen is always the 720x1280 design size (the
+// renderer's logical size scales it to the window).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/graphics.h"
+#include "engine/texture.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+// A rectangle of the design screen: bottom-left corner and size, y up.
+struct DesignRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+// What overlays draw through: a RenderContext whose world units are design pixels, plus clipping.
+class OverlayContext : public RenderContext {
+public:
+    // Limits drawing to a rectangle until changed; null draws everywhere again.
+    virtual void SetClip(const DesignRect* rect) = 0;
+};
+
+// A component drawn over the world in screen space (UI canvases derive from it).
+class Overlay : public Component {
+public:
+    // Lower orders are drawn first (behind).
+    int OverlayOrder() const { return overlayOrder_; }
+    void SetOverlayOrder(int order) { overlayOrder_ = order; }
+    virtual void DrawOverlay(OverlayContext& context) = 0;
+
+private:
+    int overlayOrder_ = 0;
+};
+
+class RenderSystem final : public System {
+public:
+    // Draws with `renderer`, which the caller (a driver) owns and keeps until this is gone.
+    explicit RenderSystem(SDL_Renderer* renderer);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // The running render system, or null.
+    static RenderSystem* Current();
+
+    void Draw() override;
+
+    // A PNG of the screen as this frame's drawing left it (asked before or during drawing; asked
+    // after it, the next frame's). Written before the frame is presented; the outcome is logged.
+    void RequestScreenshot(std::string path);
+    // Reads the whole drawable now, letterbox bars included, as drawn so far: call it during
+    // the frame (after presenting, the back buffer's contents are undefined).
+    Image ReadScreen() const;
+    // Writes ReadScreen() as a PNG now; false (logged) on failure.
+    bool SaveScreenshot(const std::string& path) const;
+    // The current contents of a render texture (blank if nothing drew into it yet).
+    Image ReadTexture(RenderTexture& texture) const;
+
+    // Renderables drawn in the last frame, over all cameras.
+    int DrawnLastFrame() const { return drawnLastFrame_; }
+
+    SDL_Renderer* NativeRenderer() const { return renderer_; }
+
+private:
+    SDL_Renderer* renderer_;
+    std::vector<std::string> pendingScreenshots_;
+    int drawnLastFrame_ = 0;
+    RenderSystem* previous_ = nullptr;
+};
+
+}  // namespace engine
