@@ -1,0 +1,137 @@
+// UI text: a Graphic that shows UTF-8 text with SDL_ttf in a font (the CJK font by default), at
+// a font size in canvas units, tinted by its colour, aligned in its rect (nine anchors), wrapped
+// at the rect's width or left to overflow, optionally bold and with a drop shadow.
+//
+// Caching: the text is rendered (white, tinted when drawn) into a texture that is kept until the
+// text, font, size, wrap width or style changes; colour and alpha changes, fades included,
+// never render again. Text::RenderCount counts every render of every text, so tests and
+// benchmarks can see that an unchanged frame renders nothing.
+//
+// Fonts: a Font is the bytes of a font file (read from a path, or handed over from memory, e.g.
+// from a resource package) and the SDL_ttf faces opened from them, one per size, kept while
+// the font lives. The default font is loaded from kDefaultFontPath on first use unless one was
+// set. A font that cannot be read logs an error and draws nothing; the game goes on.
+//
+// Limits: main thread only; text is rendered at design resolution (a window larger than
+// 720x1280 scales it up); wrapping breaks lines where SDL_ttf does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui_canvas.h"
+
+namespace engine {
+
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+class Font {
+public:
+    // A font file (a collection: `faceIndex` picks the face); null (logged) when unreadable.
+    static std::shared_ptr<Font> Load(const std::string& path, int faceIndex = 0);
+    // Font bytes in memory, e.g. from a package; null (logged) when they are no font.
+    static std::shared_ptr<Font> FromBytes(std::vector<std::uint8_t> bytes, std::string name,
+                                           int faceIndex = 0);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // Whether the font has a glyph for a code point (no missing-glyph box is drawn for it).
+    bool ProvidesGlyph(char32_t codePoint) const;
+    // The code points of a UTF-8 text that the font has no glyph for, each once, in order of
+    // first appearance; line breaks and other control characters are not asked about.
+    std::vector<char32_t> MissingGlyphs(std::string_view utf8) const;
+
+private:
+    friend class Text;
+    struct Face;
+    // The SDL_ttf face at a size (opened on first use; null, logged once, on failure).
+    Face* FaceAt(int size) const;
+
+    Font(std::vector<std::uint8_t> bytes, std::string name, int faceIndex);
+
+    std::vector<std::uint8_t> bytes_;
+    std::string name_;
+    int faceIndex_;
+    struct Faces;
+    std::unique_ptr<Faces> faces_;
+};
+
+namespace ui {
+// The font texts use unless given one: set, or else loaded from kDefaultFontPath on first use.
+std::shared_ptr<Font> DefaultFont();
+void SetDefaultFont(std::shared_ptr<Font> font);
+// The code points of a UTF-8 text, in order (invalid bytes read as U+FFFD).
+std::vector<char32_t> DecodeUtf8(std::string_view utf8);
+}  // namespace ui
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+class Text final : public Cloneable<Text, Graphic> {
+public:
+    Text() = default;
+    // A copy renders its own texture when first drawn.
+    Text(const Text& other);
+
+    const std::string& GetText() const { return text_; }
+    void SetText(std::string text);
+    int FontSize() const { return fontSize_; }
+    void SetFontSize(int size);  // 1..512; other sizes are logged and ignored
+    TextAnchor Alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor alignment) { alignment_ = alignment; }
+    // Wrap lines at the rect's width (on), or let them run past it (off).
+    bool Wrap() const { return wrap_; }
+    void SetWrap(bool wrap) { wrap_ = wrap; }
+    bool Bold() const { return bold_; }
+    void SetBold(bool bold);
+    // A copy of the text drawn behind it, offset in canvas units (alpha 0: none).
+    void SetShadow(Color color, Vec2 offset) {
+        shadowColor_ = color;
+        shadowOffset_ = offset;
+    }
+    // The font; the default font when none was set.
+    std::shared_ptr<Font> GetFont() const;
+    void SetFont(std::shared_ptr<Font> font);
+
+    // The rendered text's size in canvas units (renders now if needed; 0, 0 for no text).
+    Vec2 RenderedSize();
+
+    void DrawUi(const UiDrawArgs& args) override;
+    void OnDestroy() override { cache_.reset(); }
+    std::string TypeName() const override { return "Text"; }
+
+    // Renders of any text since start-up.
+    static std::uint64_t RenderCount();
+
+private:
+    struct Cache;
+    // Makes sure the cache holds this text at `wrapWidth`; false when there is nothing to draw.
+    bool Render(int wrapWidth);
+
+    std::string text_;
+    int fontSize_ = 28;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    bool wrap_ = true;
+    bool bold_ = false;
+    Color shadowColor_{0, 0, 0, 0};
+    Vec2 shadowOffset_{2, -2};
+    std::shared_ptr<Font> font_;
+    std::shared_ptr<Cache> cache_;
+};
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+// What canvases draw, read back from the headless software renderer: nine-slice panels, sibling
+// and canvas order, group alpha, rect masks and raw images showing a render texture.
+#include <cstdlib>
+
+#include "engine/driver.h"
+#include "engine/texture.h"
+#include "engine/ui_test_support.h"
+
+namespace uitest {
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+
+::testing::AssertionResult PixelNear(const Image& image, int x, int designY, Color expected) {
+    const int y = kDesignHeight - 1 - designY;  // screen rows count from the top
+    const std::uint32_t got = image.At(x, y);
+    const std::uint32_t want = PackRgba(expected);
+    for (int shift : {24, 16, 8}) {
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
+                     static_cast<int>((want >> shift) & 0xFF)) > 4) {
+            return ::testing::AssertionFailure() << "design pixel " << x << "," << designY << " is "
+                                                 << std::hex << got << ", want " << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class UiDraw : public UiTest {
+protected:
+    UiImage* MakeImage(const std::string& name, Node& parent, Vec2 position, Vec2 size,
+                       Color color) {
+        RectTransform* rect = MakeRect(name, parent, position, size);
+        auto* image = rect->GetNode().AddComponent<UiImage>();
+        image->SetColor(color);
+        return image;
+    }
+    Image Draw() {
+        engine.RunFrame(kDt);
+        return driver.GetRender().ReadScreen();
+    }
+    HeadlessDriver driver{engine};
+};
+
+TEST_F(UiDraw, NineSlicePanelsKeepTheirBordersAndStackInOrder) {
+    ASSERT_TRUE(driver.Ok());
+    // A 30x30 picture: a red frame 10 pixels wide round a green centre.
+    Image pixels = Image::Filled(30, 30, kRed);
+    for (int y = 10; y < 20; ++y) {
+        for (int x = 10; x < 20; ++x) {
+            pixels.Set(x, y, PackRgba(kGreen));
+        }
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = "panel";
+    sprite->texture = CreateTexture(pixels, "panel");
+    sprite->region = {0, 0, 30, 30};
+    sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = 10;
+
+    Canvas* canvas = MakeCanvas();
+    // Sliced 200x100 at (100..300, 100..200); the same sprite simple at (400..600, 100..200).
+    UiImage* sliced =
+        MakeImage("Sliced", canvas->GetNode(), {-160, -490}, {200, 100}, Color::White());
+    sliced->SetSprite(sprite);
+    sliced->SetType(ImageType::Sliced);
+    UiImage* simple =
+        MakeImage("Simple", canvas->GetNode(), {140, -490}, {200, 100}, Color::White());
+    simple->SetSprite(sprite);
+    // Two overlapping plain images: the later sibling covers the earlier.
+    MakeImage("Under", canvas->GetNode(), {-100, 0}, {200, 200}, kRed);
+    MakeImage("Over", canvas->GetNode(), {0, 0}, {200, 200}, kBlue);
+
+    const Image frame = Draw();
+    EXPECT_TRUE(PixelNear(frame, 105, 150, kRed));    // inside the 10-unit frame
+    EXPECT_TRUE(PixelNear(frame, 120, 150, kGreen));  // past it: the centre stretches
+    EXPECT_TRUE(PixelNear(frame, 200, 195, kRed));    // top border
+    EXPECT_TRUE(PixelNear(frame, 420, 150, kRed));    // simple: the frame stretches too
+    EXPECT_TRUE(PixelNear(frame, 500, 150, kGreen));
+    EXPECT_TRUE(PixelNear(frame, 200, 250, {0, 0, 0, 1}));  // above both
+    EXPECT_TRUE(PixelNear(frame, 250, 640, kRed));
+    EXPECT_TRUE(PixelNear(frame, 300, 640, kBlue));
+}
+
+TEST_F(UiDraw, GroupsFadeMasksClipAndLaterCanvasesCoverEarlierOnes) {
+    ASSERT_TRUE(driver.Ok());
+    Canvas* back = MakeCanvas("Back", 0);
+    Canvas* front = MakeCanvas("Front", 3);
+    // Created first but ordered in front: covers the back canvas's blue square.
+    MakeImage("Cover", front->GetNode(), {-250, 400}, {100, 100}, kRed);
+    MakeImage("Behind", back->GetNode(), {-250, 400}, {100, 100}, kBlue);
+
+    // Half alpha from two groups: 0.5 * 1 over black.
+    UiImage* faded = MakeImage("Faded", back->GetNode(), {0, 400}, {100, 100}, Color::White());
+    faded->GetNode().AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    // Ignoring parents: a group at 0 above does not hide it.
+    RectTransform* hidden = MakeRect("Hidden", back->GetNode(), {250, 400}, {100, 100});
+    hidden->GetNode().AddComponent<CanvasGroup>()->SetAlpha(0);
+    UiImage* own = MakeImage("Own", hidden->GetNode(), {0, 0}, {100, 100}, kGreen);
+    own->GetNode().AddComponent<CanvasGroup>()->SetIgnoreParentGroups(true);
+
+    // A 100x100 mask with a 300x300 child: only the mask's square shows.
+    RectTransform* mask = MakeRect("Mask", back->GetNode(), {0, -300}, {100, 100});
+    mask->GetNode().AddComponent<RectMask>();
+    MakeImage("Big", mask->GetNode(), {0, 0}, {300, 300}, kGreen);
+
+    const Image frame = Draw();
+    EXPECT_TRUE(PixelNear(frame, 110, 1040, kRed));
+    EXPECT_TRUE(PixelNear(frame, 360, 1040, {0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_TRUE(PixelNear(frame, 610, 1040, kGreen));
+    EXPECT_TRUE(PixelNear(frame, 360, 340, kGreen));
+    EXPECT_TRUE(PixelNear(frame, 360 + 60, 340, {0, 0, 0, 1}));
+    EXPECT_TRUE(PixelNear(frame, 360, 340 + 60, {0, 0, 0, 1}));
+}
+
+TEST_F(UiDraw, ARawImageShowsWhatACameraDrewIntoItsRenderTexture) {
+    ASSERT_TRUE(driver.Ok());
+    auto target = RenderTexture::Create(64, 64);
+    Node* cameraNode = Node::Create("PreviewCamera");
+    auto* camera = cameraNode->AddComponent<Camera>();
+    camera->SetTargetTexture(target);
+    camera->SetBackgroundColor(Color::FromHex(0xF7C843));
+    // A blue square in the upper half of the preview: the picture must not be upside down.
+    Node* mark = Node::Create("Mark");
+    mark->SetPosition({0, 2.5f, 0});
+    mark->AddComponent<SpriteRenderer>()->SetSprite(
+        SpriteFromTexture(CreateTexture(Image::Filled(100, 200, kBlue)), "mark"));
+
+    Canvas* canvas = MakeCanvas();
+    RectTransform* rect = MakeRect("Preview", canvas->GetNode(), {0, 0}, {0, 0});
+    auto* raw = rect->GetNode().AddComponent<RawImage>();
+    raw->SetTexture(target);
+    raw->SetNativeSize();
+    EXPECT_EQ(rect->Size(), Vec2(64, 64));
+    rect->SetSizeDelta({200, 200});
+
+    const Image frame = Draw();
+    EXPECT_TRUE(PixelNear(frame, 360, 640 + 60, kBlue));
+    EXPECT_TRUE(PixelNear(frame, 360, 640 - 60, Color::FromHex(0xF7C843)));
+    EXPECT_TRUE(PixelNear(frame, 360 + 90, 640 - 90, Color::FromHex(0xF7C843)));
+}
+
+}  // namespace
+}  // namespace uitest
