@@ -299,16 +299,9 @@ int AnimatorController::FindParameter(std::string_view parameterName) const {
 
 std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view json,
                                                                  std::string_view sourceName) {
-    try {
-        return std::make_shared<const AnimatorController>(
-            ReadController(internal::ParseDocument(json), sourceName));
-    } catch (const internal::DataError& e) {
-        log::Error(Format("Animation '{0}': {1}", sourceName, e.what()));
-    } catch (const std::exception& e) {
-        // Anything else the reader meets (out of memory on a huge document) is bad data too.
-        log::Error(Format("Animation '{0}': cannot be read ({1})", sourceName, e.what()));
-    }
-    return nullptr;
+    return internal::ReadDocumentLogged<AnimatorController>(
+        json, "Animation", sourceName,
+        [&](const internal::Json& document) { return ReadController(document, sourceName); });
 }
 
 }  // namespace engine

@@ -395,15 +395,9 @@ SkeletonData ReadSkeleton(const Json& json, std::string_view sourceName) {
 
 std::shared_ptr<const SkeletonData> LoadSkeletonData(std::string_view json,
                                                      std::string_view sourceName) {
-    try {
-        return std::make_shared<const SkeletonData>(
-            ReadSkeleton(internal::ParseDocument(json), sourceName));
-    } catch (const internal::DataError& e) {
-        log::Error(Format("Skeleton '{0}': {1}", sourceName, e.what()));
-    } catch (const std::exception& e) {
-        log::Error(Format("Skeleton '{0}': cannot be read ({1})", sourceName, e.what()));
-    }
-    return nullptr;
+    return internal::ReadDocumentLogged<SkeletonData>(
+        json, "Skeleton", sourceName,
+        [&](const internal::Json& document) { return ReadSkeleton(document, sourceName); });
 }
 
 }  // namespace engine

@@ -25,96 +25,51 @@ class SurfaceTexture final : public Texture, public GpuTexture {
 public:
     SurfaceTexture(SDL_Surface* surface, std::string name)
         : surface_(surface), name_(std::move(name)) {}
-    ~SurfaceTexture() override {
-        ReleaseUpload();
-        SDL_FreeSurface(surface_);
-    }
+    ~SurfaceTexture() override { SDL_FreeSurface(surface_); }
     int Width() const override { return surface_->w; }
     int Height() const override { return surface_->h; }
 
-    SDL_Texture* Bind(SDL_Renderer* renderer) override {
-        if (texture_ && owner_ == renderer) {
-            return texture_;
-        }
-        ReleaseUpload();
-        if (failedOn_ == renderer) {
-            return nullptr;
-        }
-        texture_ = SDL_CreateTextureFromSurface(renderer, surface_);
-        if (!texture_) {
-            failedOn_ = renderer;
+protected:
+    SDL_Texture* Upload(SDL_Renderer* renderer) override {
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface_);
+        if (!texture) {
             log::Error(Format("Texture '{0}': cannot upload {1}x{2}: {3}", name_, surface_->w,
                               surface_->h, SDL_GetError()));
-            return nullptr;
         }
-        owner_ = renderer;
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-        return texture_;
-    }
-    void ReleaseUpload() override {
-        if (texture_) {
-            SDL_DestroyTexture(texture_);
-        }
-        texture_ = nullptr;
-        owner_ = nullptr;
+        return texture;
     }
 
 private:
     SDL_Surface* surface_;
     std::string name_;
-    SDL_Texture* texture_ = nullptr;
-    SDL_Renderer* owner_ = nullptr;
-    SDL_Renderer* failedOn_ = nullptr;
 };
 
 class TargetTexture final : public RenderTexture, public GpuTexture {
 public:
     TargetTexture(int width, int height) : width_(width), height_(height) {}
-    ~TargetTexture() override { ReleaseUpload(); }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 
-    SDL_Texture* Bind(SDL_Renderer* renderer) override {
-        if (texture_ && owner_ == renderer) {
-            return texture_;
-        }
-        ReleaseUpload();
-        if (failedOn_ == renderer) {
-            return nullptr;
-        }
-        texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     width_, height_);
-        if (!texture_) {
-            failedOn_ = renderer;
+protected:
+    SDL_Texture* Upload(SDL_Renderer* renderer) override {
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_TARGET, width_, height_);
+        if (!texture) {
             log::Error(Format("RenderTexture {0}x{1}: cannot create: {2}", width_, height_,
                               SDL_GetError()));
             return nullptr;
         }
-        owner_ = renderer;
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
         // A new target holds garbage until cleared: start it transparent.
         SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-        SDL_SetRenderTarget(renderer, texture_);
+        SDL_SetRenderTarget(renderer, texture);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
         SDL_RenderClear(renderer);
         SDL_SetRenderTarget(renderer, previous);
-        return texture_;
-    }
-    void ReleaseUpload() override {
-        if (texture_) {
-            SDL_DestroyTexture(texture_);
-        }
-        texture_ = nullptr;
-        owner_ = nullptr;
+        return texture;
     }
 
 private:
     int width_, height_;
-    SDL_Texture* texture_ = nullptr;
-    SDL_Renderer* owner_ = nullptr;
-    SDL_Renderer* failedOn_ = nullptr;
 };
 
 // Surface over an image's pixels (no copy; valid while the image is).
@@ -174,12 +129,40 @@ GpuTexture::GpuTexture() {
 }
 
 GpuTexture::~GpuTexture() {
+    ReleaseUpload();
     auto& live = LiveTextures();
     auto it = std::find(live.begin(), live.end(), this);
     if (it != live.end()) {
         *it = live.back();
         live.pop_back();
     }
+}
+
+SDL_Texture* GpuTexture::Bind(SDL_Renderer* renderer) {
+    if (texture_ && owner_ == renderer) {
+        return texture_;
+    }
+    ReleaseUpload();
+    if (failedOn_ == renderer) {
+        return nullptr;
+    }
+    texture_ = Upload(renderer);
+    if (!texture_) {
+        failedOn_ = renderer;
+        return nullptr;
+    }
+    owner_ = renderer;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    return texture_;
+}
+
+void GpuTexture::ReleaseUpload() {
+    if (texture_) {
+        SDL_DestroyTexture(texture_);
+    }
+    texture_ = nullptr;
+    owner_ = nullptr;
 }
 
 GpuTexture* AsGpu(const Texture* texture) {

@@ -251,28 +251,32 @@ Tween LocalMove(Node& node, Vec3 to, float duration) {
         duration);
 }
 
-Tween LocalMoveX(Node& node, float to, float duration) {
+namespace {
+// A tween of one axis (0: x, 1: y) of a node's local or world position.
+Tween PositionAxis(Node& node, int axis, bool world, float to, float duration) {
     Node* n = &node;
+    auto read = [n, world] { return world ? n->Position() : n->LocalPosition(); };
     return CustomFloat(
-        node, [n] { return n->LocalPosition().x; },
-        [n](float x) {
-            Vec3 p = n->LocalPosition();
-            p.x = x;
-            n->SetLocalPosition(p);
+        node, [read, axis] { return axis == 0 ? read().x : read().y; },
+        [n, read, axis, world](float value) {
+            Vec3 p = read();
+            (axis == 0 ? p.x : p.y) = value;
+            if (world) {
+                n->SetPosition(p);
+            } else {
+                n->SetLocalPosition(p);
+            }
         },
         to, duration);
 }
+}  // namespace
+
+Tween LocalMoveX(Node& node, float to, float duration) {
+    return PositionAxis(node, 0, false, to, duration);
+}
 
 Tween LocalMoveY(Node& node, float to, float duration) {
-    Node* n = &node;
-    return CustomFloat(
-        node, [n] { return n->LocalPosition().y; },
-        [n](float y) {
-            Vec3 p = n->LocalPosition();
-            p.y = y;
-            n->SetLocalPosition(p);
-        },
-        to, duration);
+    return PositionAxis(node, 1, false, to, duration);
 }
 
 Tween Move(Node& node, Vec3 to, float duration) {
@@ -282,27 +286,11 @@ Tween Move(Node& node, Vec3 to, float duration) {
 }
 
 Tween MoveX(Node& node, float to, float duration) {
-    Node* n = &node;
-    return CustomFloat(
-        node, [n] { return n->Position().x; },
-        [n](float x) {
-            Vec3 p = n->Position();
-            p.x = x;
-            n->SetPosition(p);
-        },
-        to, duration);
+    return PositionAxis(node, 0, true, to, duration);
 }
 
 Tween MoveY(Node& node, float to, float duration) {
-    Node* n = &node;
-    return CustomFloat(
-        node, [n] { return n->Position().y; },
-        [n](float y) {
-            Vec3 p = n->Position();
-            p.y = y;
-            n->SetPosition(p);
-        },
-        to, duration);
+    return PositionAxis(node, 1, true, to, duration);
 }
 
 Tween Scale(Node& node, Vec3 to, float duration) {

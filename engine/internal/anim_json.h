@@ -7,12 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/graphics.h"
+#include "engine/log.h"
 
 namespace engine::internal {
 
@@ -56,5 +58,21 @@ bool OptionalBool(const Json& object, std::string_view key, const std::string& w
 
 // Fails when a key time is before the one ahead of it: curves are evaluated by walking forward.
 void RequireAscending(float previous, float time, const std::string& where);
+
+// Parses `json` and reads it with `read(document)` into a shared T; any fault is logged once as
+// "<kind> '<source>': <what went wrong>" and gives null, so bad data never stops the game.
+template <class T, class Read>
+std::shared_ptr<const T> ReadDocumentLogged(std::string_view json, std::string_view kind,
+                                            std::string_view sourceName, Read read) {
+    try {
+        return std::make_shared<const T>(read(ParseDocument(json)));
+    } catch (const DataError& e) {
+        log::Error(Format("{0} '{1}': {2}", kind, sourceName, e.what()));
+    } catch (const std::exception& e) {
+        // Anything else the reader meets (out of memory on a huge document) is bad data too.
+        log::Error(Format("{0} '{1}': cannot be read ({2})", kind, sourceName, e.what()));
+    }
+    return nullptr;
+}
 
 }  // namespace engine::internal

@@ -24,9 +24,18 @@ public:
     GpuTexture& operator=(const GpuTexture&) = delete;
 
     // The SDL texture on `renderer`, made on first use; null (logged once) when it cannot be.
-    virtual SDL_Texture* Bind(SDL_Renderer* renderer) = 0;
+    SDL_Texture* Bind(SDL_Renderer* renderer);
     // Frees the upload while its renderer still exists.
-    virtual void ReleaseUpload() = 0;
+    void ReleaseUpload();
+
+protected:
+    // Makes the SDL texture on `renderer`; null (after logging why) when it cannot.
+    virtual SDL_Texture* Upload(SDL_Renderer* renderer) = 0;
+
+private:
+    SDL_Texture* texture_ = nullptr;
+    SDL_Renderer* owner_ = nullptr;
+    SDL_Renderer* failedOn_ = nullptr;  // a failed upload is not retried on the same renderer
 };
 
 // The GPU side of an engine texture; null (logged once per call site's texture) for textures
