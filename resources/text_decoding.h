@@ -1,0 +1,28 @@
+// Decoding of resource texts to UTF-8. A text file of the game picks its encoding by its first
+// bytes: EF BB BF is UTF-8, FF FE is UTF-16 little-endian, anything else is GBK (code page
+// 936), so UTF-8 without a mark reads correctly only when it is plain ASCII. The mark is
+// dropped, so a decoded text never begins with U+FEFF.
+//
+// Bytes that are not valid in their encoding become U+FFFD each and decoding goes on; nothing
+// else is lost. GBK and UTF-16 go through iconv (glibc), one converter per call, so decoding
+// is safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+enum class TextEncoding { UTF8, UTF16LE, GBK };
+
+namespace text_decoding {
+
+// The encoding the first bytes announce (GBK when they announce none).
+TextEncoding Detect(std::span<const std::uint8_t> bytes);
+// Detects the encoding, drops the mark and decodes.
+std::string DecodeResourceText(std::span<const std::uint8_t> bytes);
+// The same for bytes held in a string; valid UTF-8 and ASCII are decoded in place.
+std::string DecodeResourceText(std::string bytes);
+// Decodes bytes known to be in `encoding`; a leading mark of that encoding is dropped.
+std::string Decode(std::span<const std::uint8_t> bytes, TextEncoding encoding);
+
+}  // namespace text_decoding
