@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "engine/log.h"
-#include "resources/md5_digest.h"
+#include "engine/digest.h"
 
 namespace {
 
@@ -124,5 +124,5 @@ std::string FileUtility::GetTextFromFile(const std::string& fileName) {
 }
 
 std::string FileUtility::ComputeHash(std::string_view str) {
-    return md5_digest::Hex(md5_digest::OfBytes(str), true, 4, 8);
+    return engine::md5::Hex(engine::md5::OfBytes(str), true, 4, 8);
 }

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "resources/md5_digest.h"
+#include "engine/digest.h"
 #include "resources/path_utility.h"
 
 namespace {
@@ -158,25 +158,25 @@ std::int64_t ResourcesUtility::GetResourceSize(const std::string& filename) {
 
 std::string ResourcesUtility::ComputeHash(const std::string& filename) {
     StatOrRaise(filename);
-    const auto digest = md5_digest::OfFile(filename);
+    const auto digest = engine::md5::OfFile(filename);
     if (!digest) {
         throw std::system_error(errno ? errno : EIO, std::generic_category(),
                                 "cannot read " + filename);
     }
-    return md5_digest::Hex(*digest, true);
+    return engine::md5::Hex(*digest, true);
 }
 
 std::string ResourcesUtility::ComputeStrHash(std::string_view str) {
-    return md5_digest::Hex(md5_digest::OfBytes(str), false);
+    return engine::md5::Hex(engine::md5::OfBytes(str), false);
 }
 
 std::string ResourcesUtility::ComputeResourceHash(std::string_view resource) {
     const std::string full = PathUtility::ResourcesPathToFullPath(resource);
-    const auto file = md5_digest::OfFile(full);
-    const auto meta = md5_digest::OfFile(full + ".meta");
+    const auto file = engine::md5::OfFile(full);
+    const auto meta = engine::md5::OfFile(full + ".meta");
     if (!file || !meta) {
         return {};
     }
     // Digits 8 to 23: bytes 4 to 11 of each digest.
-    return md5_digest::Hex(*file, true, 4, 8) + md5_digest::Hex(*meta, true, 4, 8);
+    return engine::md5::Hex(*file, true, 4, 8) + engine::md5::Hex(*meta, true, 4, 8);
 }

@@ -1,4 +1,4 @@
-#include "resources/md5_digest.h"
+#include "engine/digest.h"
 
 #include <openssl/evp.h>
 
@@ -7,7 +7,7 @@
 
 #include "engine/assert.h"
 
-namespace md5_digest {
+namespace engine::md5 {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string Hex(const Digest& digest, bool upperCase, std::size_t first, std::si
     return out;
 }
 
-}  // namespace md5_digest
+}  // namespace engine::md5

@@ -1,5 +1,5 @@
-// MD5 digests (libcrypto EVP) of bytes and of files, and their hexadecimal forms. Shared by the
-// resource utilities; the table layer keeps its own digest of table texts.
+// Digests: MD5 (libcrypto EVP) of bytes and of files, and their hexadecimal forms. The table
+// layer names table texts by it and the resource utilities name files by it.
 //
 // Limits: MD5 serves as a change check of content, never as a security measure.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace md5_digest {
+namespace engine::md5 {
 
 using Digest = std::array<std::uint8_t, 16>;
 
@@ -21,4 +21,4 @@ std::optional<Digest> OfFile(const std::string& path);
 std::string Hex(const Digest& digest, bool upperCase, std::size_t first = 0,
                 std::size_t count = 16);
 
-}  // namespace md5_digest
+}  // namespace engine::md5
