@@ -46,7 +46,8 @@ const std::string& TableText() {
 void BM_Tables_Load20kRows(benchmark::State& state) {
     const std::string& text = TableText();
     for (auto _ : state) {
-        auto table = TableDatabase::LoadByString(TypeOf<BenchRow>(), text, "Bench", "-");
+        // An empty digest, as Load passes it: the MD5 of the text is part of every real load.
+        auto table = TableDatabase::LoadByString(TypeOf<BenchRow>(), text, "Bench", "");
         if (!table || table->count() != kRows) {
             state.SkipWithError("the table did not load");
             break;

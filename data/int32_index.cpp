@@ -3,10 +3,16 @@
 #include <bit>
 
 std::size_t Int32Index::Home(std::int32_t key) const {
-    // Fibonacci hashing: consecutive ids, the usual keys, spread over the whole array.
+    // Keys that differ only in their lowest bits share one cache line of slots, and a Fibonacci
+    // hash of the other bits spreads those lines over the whole array. Consecutive ids, the
+    // usual keys, then fill the array a cache line at a time rather than missing the cache once
+    // per key (which, in a large table, costs more than all the rest of loading a row), while
+    // keys that share their low bits still land on lines all over the array.
+    const auto bits = static_cast<std::uint32_t>(key);
     const std::uint64_t mixed =
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
-    return shift_ >= 64 ? 0 : static_cast<std::size_t>(mixed >> shift_);
+        static_cast<std::uint64_t>(bits >> kLineBits) * 0x9E3779B97F4A7C15ull;
+    const std::size_t line = shift_ + kLineBits >= 64 ? 0 : mixed >> (shift_ + kLineBits);
+    return (line << kLineBits) | (bits & kLineMask);
 }
 
 const std::size_t* Int32Index::Find(std::int32_t key) const {

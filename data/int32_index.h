@@ -34,6 +34,12 @@ private:
         std::size_t row = kEmpty;
     };
 
+    // Slots per cache line, as a power of two: keys that differ only in these low bits are
+    // neighbours in the array. The array is never smaller than one line.
+    static constexpr int kLineBits = 2;
+    static constexpr std::uint32_t kLineMask = (1u << kLineBits) - 1;
+    static_assert(sizeof(Slot) << kLineBits <= 64, "a line of slots fits one cache line");
+
     std::size_t Home(std::int32_t key) const;
     void Rehash(std::size_t capacity);
 

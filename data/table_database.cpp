@@ -1,17 +1,17 @@
 #include "data/table_database.h"
 
-#include <openssl/evp.h>
-
-#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "data/direct_cell.h"
 #include "data/formatter.h"
 #include "data/json_value.h"
 #include "data/table_error.h"
+#include "engine/digest.h"
 #include "engine/log.h"
 
 namespace {
@@ -76,13 +76,20 @@ class LineReader {
 public:
     explicit LineReader(std::string_view text) : text_(text) {}
     bool Next(std::string_view& line) {
-        const std::size_t end = text_.find(kLineEnd, pos_);
-        if (end == std::string_view::npos) {
-            return false;
+        // A search for the CR alone runs as memchr; a search for "\r\n" as a string would go
+        // byte by byte. A CR without its LF is part of the line.
+        for (std::size_t from = pos_;;) {
+            const std::size_t end = text_.find(kLineEnd.front(), from);
+            if (end == std::string_view::npos || end + 1 >= text_.size()) {
+                return false;
+            }
+            if (text_[end + 1] == kLineEnd.back()) {
+                line = text_.substr(pos_, end - pos_);
+                pos_ = end + kLineEnd.size();
+                return true;
+            }
+            from = end + 1;
         }
-        line = text_.substr(pos_, end - pos_);
-        pos_ = end + kLineEnd.size();
-        return true;
     }
 
 private:
@@ -171,6 +178,25 @@ std::string_view Unescape(std::string_view cell, std::string& buffer) {
     return buffer;
 }
 
+// Whether a line holds a backslash, asked line by line in text order. It keeps the position of
+// the next backslash in the whole text, so a table without any (the usual case) costs one
+// search in all rather than one per line or per cell.
+class BackslashFinder {
+public:
+    explicit BackslashFinder(std::string_view text) : text_(text), next_(text.find('\\')) {}
+    bool In(std::string_view line) {
+        const auto begin = static_cast<std::size_t>(line.data() - text_.data());
+        if (next_ < begin) {
+            next_ = text_.find('\\', begin);
+        }
+        return next_ < begin + line.size();  // never for npos
+    }
+
+private:
+    std::string_view text_;
+    std::size_t next_;
+};
+
 bool OpensWith(std::string_view text, char open) {
     const std::size_t first = scalar_text::SkipWhiteSpace(text, 0);
     return first < text.size() && text[first] == open;
@@ -220,6 +246,80 @@ void SetField(void* section, const ValueType& sectionType,
     }
 }
 
+// How the cells of one column reach their field, decided once from the header. The field
+// kinds the game's tables are made of have a direct reader (data/direct_cell.h) for their
+// common cells; any cell it does not take, and every other kind of field, goes through SetField.
+enum class CellRoute : std::uint8_t {
+    Ignored,    // the column names no field
+    Int32,      // std::int32_t
+    Float,      // float
+    Text,       // std::string: the cell itself, always
+    Int32List,  // std::vector<std::int32_t>
+    General,    // everything else, and every JSON cell
+};
+
+struct Column {
+    TableDatabase::FieldInfoEx info;
+    CellRoute route = CellRoute::Ignored;
+};
+
+CellRoute RouteOf(const TableDatabase::FieldInfoEx& info) {
+    if (!info.filedinfo) {
+        return CellRoute::Ignored;
+    }
+    const ValueType& type = info.filedinfo->Type();
+    if (info.TypeAttrCount > 0 || info.FieldAttrCount > 0) {
+        return CellRoute::General;
+    }
+    switch (type.kind) {
+        case ValueKind::Int32:
+            return CellRoute::Int32;
+        case ValueKind::Float:
+            return CellRoute::Float;
+        case ValueKind::Text:
+            return CellRoute::Text;
+        default:
+            // Compared by identity: a list kind alone could be a vector with another allocator.
+            return &type == &TypeOf<std::vector<std::int32_t>>() ? CellRoute::Int32List
+                                                                 : CellRoute::General;
+    }
+}
+
+// One non-empty, unescaped cell into its column's field.
+void ReadCell(void* section, const ValueType& sectionType, const Column& column,
+              std::string_view cell, CellScratch& scratch) {
+    if (column.route == CellRoute::Ignored) {
+        return;
+    }
+    void* const target = column.info.filedinfo->In(section);
+    switch (column.route) {
+        case CellRoute::Int32:
+            if (direct_cell::ReadInt32(cell, *static_cast<std::int32_t*>(target))) {
+                return;
+            }
+            break;
+        case CellRoute::Float:
+            if (direct_cell::ReadFloat(cell, *static_cast<float*>(target))) {
+                return;
+            }
+            break;
+        case CellRoute::Text:
+            // What the general road does with text: the cell as it stands, quotes and all.
+            static_cast<std::string*>(target)->assign(cell);
+            return;
+        case CellRoute::Int32List:
+            if (direct_cell::ReadInt32List(cell,
+                                           *static_cast<std::vector<std::int32_t>*>(target))) {
+                return;
+            }
+            break;
+        case CellRoute::Ignored:
+        case CellRoute::General:
+            break;
+    }
+    SetField(section, sectionType, column.info, cell, scratch);
+}
+
 // The records of one table, made one after another in the type's row store.
 class RecordMaker {
 public:
@@ -249,6 +349,17 @@ private:
     std::string_view reader_;
     std::shared_ptr<void> rows_;
 };
+
+// How many LF characters the text holds, found with memchr: a byte-by-byte count costs as
+// much as reading a few cells of every row.
+std::size_t CountLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = text.find('\n'); pos != std::string_view::npos;
+         pos = text.find('\n', pos + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 // The header: the first line that is not a comment; when every line is a comment, the last.
 bool FindHeader(LineReader& lines, std::string_view& header) {
@@ -309,12 +420,14 @@ std::shared_ptr<Table> TableDatabase::LoadByString(const ValueType& type, std::s
         return nullptr;
     }
 
-    std::vector<FieldInfoEx> columns;
+    std::vector<Column> columns;
     CellReader headerCells(header);
-    for (std::string_view column; headerCells.Next(column);) {
-        columns.push_back(ResolveColumn(type, column));
+    for (std::string_view name; headerCells.Next(name);) {
+        Column& column = columns.emplace_back();
+        column.info = ResolveColumn(type, name);
+        column.route = RouteOf(column.info);
     }
-    const FieldInfo* keyField = columns[mainKey].filedinfo;
+    const FieldInfo* keyField = columns[mainKey].info.filedinfo;
     if (!keyField) {
         engine::log::Error(engine::Format("{0} mainkey 不存在!!!", tableName));
         return nullptr;
@@ -325,10 +438,11 @@ std::shared_ptr<Table> TableDatabase::LoadByString(const ValueType& type, std::s
     table->type = &type;
     table->md5 = md5.empty() ? CalcMD5CRC(reader) : std::string(md5);
     // At most one row per line: room for them all up front costs one quick count.
-    table->Reserve(static_cast<std::size_t>(std::count(reader.begin(), reader.end(), '\n')));
+    table->Reserve(CountLineFeeds(reader));
 
     RecordMaker records(type, reader);
     CellScratch scratch;
+    BackslashFinder backslashes(reader);
     for (std::string_view line; lines.Next(line);) {
         if (line.empty() || line.front() == kComment) {
             continue;
@@ -341,11 +455,12 @@ std::shared_ptr<Table> TableDatabase::LoadByString(const ValueType& type, std::s
         }
         void* section = nullptr;
         std::shared_ptr<Conditionable> record = records.Make(section);
+        const bool escapes = backslashes.In(line);
         std::size_t column = 0;
         do {
-            const FieldInfoEx& info = columns[column];
-            if (!cell.empty() && info.filedinfo) {
-                SetField(section, type, info, Unescape(cell, scratch.unescaped), scratch);
+            if (!cell.empty()) {
+                ReadCell(section, type, columns[column],
+                         escapes ? Unescape(cell, scratch.unescaped) : cell, scratch);
             }
         } while (++column < columns.size() && cells.Next(cell));
 
@@ -358,20 +473,7 @@ std::shared_ptr<Table> TableDatabase::LoadByString(const ValueType& type, std::s
 }
 
 std::string TableDatabase::CalcMD5CRC(std::string_view input) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-        engine::log::Error("CalcMD5CRC: the MD5 digest is not available");
-        return {};
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0x0F];
-    }
-    return hex;
+    return engine::md5::Hex(engine::md5::OfBytes(input), /*upperCase=*/true);
 }
 
 void TableDatabase::UnLoad(const std::string& tableName) {

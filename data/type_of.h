@@ -27,8 +27,9 @@
 //       };
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -208,6 +209,28 @@ bool ParseScalar(const ValueType&, std::string_view text, void* out, std::string
 
 bool ParseEnum(const ValueType& self, std::string_view text, void* out, std::string& error);
 
+// The rows of one loaded table. Records are made in blocks that never grow once reserved, so a
+// record never moves while its table lives, and loading allocates once per block, not per row.
+// Blocks double in size up to a limit, so a small table stays small.
+template <class T>
+class RowBlocks {
+public:
+    T& Add() {
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            const std::size_t rows =
+                blocks_.empty() ? kFirstBlockRows
+                                : std::min(blocks_.back().capacity() * 2, kMaxBlockRows);
+            blocks_.emplace_back().reserve(rows);
+        }
+        return blocks_.back().emplace_back();
+    }
+
+private:
+    static constexpr std::size_t kFirstBlockRows = 16;
+    static constexpr std::size_t kMaxBlockRows = 1024;
+    std::vector<std::vector<T>> blocks_;
+};
+
 template <class Owner, std::size_t Index>
 void* FieldAddress(void* record) {
     static constexpr auto member = std::get<Index>(Owner::Describe().fields).member;
@@ -314,9 +337,9 @@ ValueType Describe() {
         if constexpr (std::is_base_of_v<Conditionable, T>) {
             type.create = []() -> std::shared_ptr<Conditionable> { return std::make_shared<T>(); };
             type.cast = [](Conditionable* object) -> void* { return dynamic_cast<T*>(object); };
-            type.makeRows = [] { return std::shared_ptr<void>(std::make_shared<std::deque<T>>()); };
+            type.makeRows = [] { return std::shared_ptr<void>(std::make_shared<RowBlocks<T>>()); };
             type.newRow = [](void* rows) -> ValueType::NewRow {
-                T& record = static_cast<std::deque<T>*>(rows)->emplace_back();
+                T& record = static_cast<RowBlocks<T>*>(rows)->Add();
                 return {&record, &record};
             };
         }

@@ -1,14 +1,19 @@
 // Fuzzes the value syntax: any text parses without failing, converts into a record with every
-// kind of field (raising only TableError), and the loader's direct reading of bare list cells
-// gives exactly what parsing the cell gives: values, messages and failures.
+// kind of field (raising only TableError), and the loader's short cuts give exactly what the
+// general reading gives: the direct reading of bare list cells (values, messages and failures),
+// and the direct readers of int32, float and int32-list cells (data/direct_cell.h), which must
+// give the general reading's value, bit for bit, whenever they take a cell, where the general
+// reading logs nothing and raises nothing, and must leave their target alone otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/direct_cell.h"
 #include "data/formatter.h"
 #include "data/table_error.h"
 #include "engine/log.h"
@@ -60,6 +65,55 @@ void CheckBareListAgrees(std::string_view cell) {
     }
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// One scalar cell read the general way into `field` of a fresh record; true when that logged
+// nothing.
+bool ReadScalarCellGenerally(std::string_view cell, const char* field, FuzzRecord& record) {
+    engine::LogCapture capture;
+    Formatter::AssignObject(&record, *TypeOf<FuzzRecord>().FindField(field), cell);
+    return capture.Entries().empty();
+}
+
+void CheckDirectCellsAgree(std::string_view cell) {
+    constexpr std::int32_t kUntouchedInt = 12345;
+    constexpr float kUntouchedFloat = 0.75f;
+    std::int32_t number = kUntouchedInt;
+    if (direct_cell::ReadInt32(cell, number)) {
+        FuzzRecord general;
+        if (!ReadScalarCellGenerally(cell, "Id", general) || general.Id != number) {
+            Fail("the direct int32 reader differs from the general reading");
+        }
+    } else if (number != kUntouchedInt) {
+        Fail("the direct int32 reader changed a cell it did not take");
+    }
+
+    float real = kUntouchedFloat;
+    if (direct_cell::ReadFloat(cell, real)) {
+        FuzzRecord general;
+        if (!ReadScalarCellGenerally(cell, "F", general) || !SameBits(general.F, real)) {
+            Fail("the direct float reader differs from the general reading");
+        }
+    } else if (!SameBits(real, kUntouchedFloat)) {
+        Fail("the direct float reader changed a cell it did not take");
+    }
+
+    const std::vector<std::int32_t> untouched{kUntouchedInt};
+    std::vector<std::int32_t> list = untouched;
+    if (direct_cell::ReadInt32List(cell, list)) {
+        const Outcome<std::vector<std::int32_t>> general =
+            ReadCell<std::vector<std::int32_t>>(cell, false);
+        if (general.failure || !general.log.empty() || general.value != list) {
+            Fail("the direct int32 list reader differs from parsing the cell");
+        }
+    } else if (list != untouched) {
+        Fail("the direct int32 list reader changed a cell it did not take");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,5 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckBareListAgrees<std::vector<float>>(text);
     CheckBareListAgrees<std::vector<bool>>(text);
     CheckBareListAgrees<Array<char>>(text);
+    CheckDirectCellsAgree(text);
     return 0;
 }

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "data/table_error.h"
 #include "engine/log.h"
 #include "test_records.h"
 
@@ -156,6 +159,77 @@ TEST(LoadByString, KeysComeFromTheKeyField) {
     ASSERT_TRUE(words);
     EXPECT_EQ(std::static_pointer_cast<Word>(words->GetSection("b"))->Value, 2);
     EXPECT_FALSE(words->GetSection(1));
+}
+
+// Integer, float and integer-list cells have a short cut in the loader for their usual shapes;
+// these cells sit on both sides of its edges, where a fault would show as a wrong value, a
+// lost or extra message, or a failure that is not raised.
+TEST(LoadByString, NumberAndNumberListCellsAtTheEdgesOfTheUsualShapes) {
+    struct Case {
+        const char* what;
+        const char* row;  // cells for Id, Weight and Costs
+        std::int32_t id;
+        float weight;
+        std::vector<std::int32_t> costs;
+        std::size_t errors;  // logged conversion errors
+    };
+    const std::vector<std::int32_t> nine(9, 9);
+    std::vector<std::int32_t> many(33);
+    std::string manyCell;
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        many[i] = static_cast<std::int32_t>(i);
+        manyCell += (i ? "," : "") + std::to_string(i);
+    }
+    const std::string manyRow = "5	1	" + manyCell;
+    const Case cases[] = {
+        {"plain cells", "1	0.25	1,20,300", 1, 0.25f, {1, 20, 300}, 0},
+        {"negative values", "-7	-0.5	-1,-20", -7, -0.5f, {-1, -20}, 0},
+        {"leading zeros and minus zero", "007	-0	0,-0,010", 7, -0.0f, {0, 0, 10}, 0},
+        {"nine and ten digits", "123456789	1234567	999999999,2147483647", 123456789,
+         1234567.0f, {999999999, 2147483647}, 0},
+        {"the int32 limits", "-2147483648	0.1	-2147483648", -2147483647 - 1, 0.1f,
+         {-2147483647 - 1}, 0},
+        {"a key out of range is logged and stays 0", "2147483648	1	1", 0, 1.0f, {1}, 1},
+        {"sign and white space around numbers", "+5	 2.5 	 3,4", 5, 2.5f, {3, 4}, 0},
+        {"white space after a number", "6 	+1.5	1 ,2", 6, 1.5f, {1, 2}, 0},
+        {"eight significant digits and exponents", "8	16777217	1", 8, 16777217.0f, {1}, 0},
+        {"an exponent", "9	1e3	1", 9, 1000.0f, {1}, 0},
+        {"a fraction without digits on one side", "10	.5	1", 10, 0.5f, {1}, 0},
+        {"digits on the other side only", "11	2.	1", 11, 2.0f, {1}, 0},
+        {"a float that is not one number is logged", "12	1.2.3	1", 12, 0.0f, {1}, 1},
+        {"a float out of range is logged", "13	1e99	1", 13, 0.0f, {1}, 1},
+        {"a trailing separator adds nothing", "14	1	1,2,", 14, 1.0f, {1, 2}, 0},
+        {"a single element", "15	1	5", 15, 1.0f, {5}, 0},
+        {"nine elements", "16	1	9,9,9,9,9,9,9,9,9", 16, 1.0f, nine, 0},
+        {"a list longer than the short cut takes", manyRow.c_str(), 5, 1.0f, many, 0},
+        {"an integer with a fraction is logged", "1.5	1	1", 0, 1.0f, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const std::string text = std::string("Id\tWeight\tCosts\r\n") + c.row + "\r\n";
+        const auto table = TableDatabase::LoadByString(TypeOf<Item>(), text, "Items", "");
+        ASSERT_TRUE(table) << c.what;
+        ASSERT_EQ(table->count(), 1) << c.what;
+        const auto item = std::dynamic_pointer_cast<Item>(*table->begin());
+        EXPECT_EQ(item->Id, c.id) << c.what;
+        // Compared bit for bit, so that -0 and 0 differ.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(item->Weight), std::bit_cast<std::uint32_t>(c.weight))
+            << c.what << ": " << item->Weight;
+        EXPECT_EQ(item->Costs, c.costs) << c.what;
+        EXPECT_EQ(log.CountOf(LogLevel::Error), c.errors) << c.what;
+        EXPECT_EQ(log.Entries().size(), c.errors) << c.what;
+    }
+}
+
+TEST(LoadByString, ListCellWithAnUnreadableNumberAbandonsTheTable) {
+    const char* cells[] = {"1,x", "-", "1,-", "2147483648", "1,2,3x"};
+    for (const char* cell : cells) {
+        LogCapture log;
+        const std::string text = std::string("Id\tCosts\r\n1\t") + cell + "\r\n";
+        EXPECT_THROW(TableDatabase::LoadByString(TypeOf<Item>(), text, "Items", ""), TableError)
+            << cell;
+        EXPECT_EQ(log.CountOf(LogLevel::Error), 1u) << cell;
+    }
 }
 
 TEST(LoadByString, RecordsTypeAndDigest) {
