@@ -54,8 +54,8 @@ std::shared_ptr<const TextAsset> AssetResolver::ResolveText(std::string_view) {
     return nullptr;
 }
 
-const FieldSpec* ComponentSpec::FindField(std::string_view name) const {
-    for (const FieldSpec& field : fields) {
+const FieldEntry* ComponentEntry::FindField(std::string_view name) const {
+    for (const FieldEntry& field : fields) {
         if (field.name == name) {
             return &field;
         }
@@ -95,7 +95,7 @@ ComponentRegistry& ComponentRegistry::Global() {
     return *global;
 }
 
-ComponentSpec& ComponentRegistry::Insert(std::string typeName, std::type_index type,
+ComponentEntry& ComponentRegistry::Insert(std::string typeName, std::type_index type,
                                          std::function<std::unique_ptr<Component>()> create) {
     BH_ASSERT(!typeName.empty(), "a component type needs a name");
     auto it = types_.find(typeName);
@@ -104,29 +104,29 @@ ComponentSpec& ComponentRegistry::Insert(std::string typeName, std::type_index t
         it->second->fields.clear();
         return *it->second;
     }
-    auto spec = std::make_unique<ComponentSpec>();
-    spec->typeName = typeName;
-    spec->type = type;
-    spec->create = std::move(create);
-    ComponentSpec& ref = *spec;
+    auto entry = std::make_unique<ComponentEntry>();
+    entry->typeName = typeName;
+    entry->type = type;
+    entry->create = std::move(create);
+    ComponentEntry& ref = *entry;
     byType_[type] = &ref;
-    types_.emplace(std::move(typeName), std::move(spec));
+    types_.emplace(std::move(typeName), std::move(entry));
     return ref;
 }
 
-const ComponentSpec* ComponentRegistry::Find(std::string_view typeName) const {
+const ComponentEntry* ComponentRegistry::Find(std::string_view typeName) const {
     auto it = types_.find(std::string(typeName));
     return it == types_.end() ? nullptr : it->second.get();
 }
 
-const ComponentSpec* ComponentRegistry::FindFor(const Component& component) const {
+const ComponentEntry* ComponentRegistry::FindFor(const Component& component) const {
     auto it = byType_.find(typeid(component));
     return it == byType_.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> ComponentRegistry::TypeNames() const {
     std::vector<std::string> names;
-    for (const auto& [name, spec] : types_) {
+    for (const auto& [name, entry] : types_) {
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -202,11 +202,11 @@ bool ValueText(const FieldValue& v, const FieldShape& shape, std::string& out) {
 std::vector<std::pair<std::string, std::string>> ComponentRegistry::DescribeFields(
     const Component& component) const {
     std::vector<std::pair<std::string, std::string>> fields;
-    const ComponentSpec* spec = FindFor(component);
-    if (!spec) {
+    const ComponentEntry* entry = FindFor(component);
+    if (!entry) {
         return fields;
     }
-    for (const FieldSpec& field : spec->fields) {
+    for (const FieldEntry& field : entry->fields) {
         std::string text;
         if (field.get && ValueText(field.get(component), field.shape, text)) {
             fields.emplace_back(field.name, std::move(text));

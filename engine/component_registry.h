@@ -113,19 +113,19 @@ struct FieldShape {
     std::vector<FieldShape> parts;
 };
 
-struct FieldSpec {
+struct FieldEntry {
     std::string name;
     FieldShape shape;
     std::function<void(Component&, const FieldValue&)> set;
     std::function<FieldValue(const Component&)> get;  // empty when the class gave no getter
 };
 
-struct ComponentSpec {
+struct ComponentEntry {
     std::string typeName;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
-    std::vector<FieldSpec> fields;  // in application order
-    const FieldSpec* FindField(std::string_view name) const;
+    std::vector<FieldEntry> fields;  // in application order
+    const FieldEntry* FindField(std::string_view name) const;
 };
 
 class ComponentRegistry;
@@ -327,15 +327,15 @@ void CallWithItems(Setter& setter, C& component, const FieldValues& items,
 template <class C>
 class ComponentType {
 public:
-    ComponentType(ComponentRegistry& registry, ComponentSpec& spec)
-        : registry_(registry), spec_(spec) {}
+    ComponentType(ComponentRegistry& registry, ComponentEntry& entry)
+        : registry_(registry), entry_(entry) {}
 
     // A field set through `setter` (a member function or a callable (C&, values...)), read
     // back for dumps through the optional `getter` (a const member function or (const C&)).
     template <class Setter, class Getter = std::nullptr_t>
     ComponentType& Field(std::string name, Setter setter, Getter getter = nullptr) {
         using Args = decltype(registry_detail::SetterArgsOf<Setter>());
-        FieldSpec field;
+        FieldEntry field;
         field.name = std::move(name);
         field.shape = ShapeOfArgs(static_cast<Args*>(nullptr));
         field.set = MakeSetter(setter, static_cast<Args*>(nullptr));
@@ -353,7 +353,7 @@ public:
     // A field that is a public member of the component (bind components).
     template <class T>
     ComponentType& Member(std::string name, T C::*member) {
-        FieldSpec field;
+        FieldEntry field;
         field.name = std::move(name);
         field.shape = registry_detail::ShapeOf<T>(registry_);
         field.set = [member](Component& c, const FieldValue& v) {
@@ -366,12 +366,12 @@ public:
     }
 
 private:
-    ComponentType& Add(FieldSpec field) {
-        BH_ASSERT(!spec_.FindField(field.name), "a component field is declared twice");
+    ComponentType& Add(FieldEntry field) {
+        BH_ASSERT(!entry_.FindField(field.name), "a component field is declared twice");
         // A template's component object spells its type and enabled flag under these keys.
         BH_ASSERT(field.name != "type" && field.name != "enabled" && !field.name.empty(),
                   "a component field may not be named \"type\" or \"enabled\"");
-        spec_.fields.push_back(std::move(field));
+        entry_.fields.push_back(std::move(field));
         return *this;
     }
 
@@ -404,7 +404,7 @@ private:
     }
 
     ComponentRegistry& registry_;
-    ComponentSpec& spec_;
+    ComponentEntry& entry_;
 };
 
 class ComponentRegistry {
@@ -423,9 +423,9 @@ public:
     template <class C>
     ComponentType<C> Add(std::string typeName) {
         static_assert(std::is_base_of_v<Component, C>, "only components can be registered");
-        ComponentSpec& spec = Insert(std::move(typeName), typeid(C),
+        ComponentEntry& entry = Insert(std::move(typeName), typeid(C),
                                      [] { return std::unique_ptr<Component>(new C()); });
-        return ComponentType<C>(*this, spec);
+        return ComponentType<C>(*this, entry);
     }
 
     // The names of an enum's values as templates spell them; register an enum before a field
@@ -439,9 +439,9 @@ public:
         enums_[typeid(E)] = std::move(table);
     }
 
-    const ComponentSpec* Find(std::string_view typeName) const;
-    // The spec of a component's own class, or null.
-    const ComponentSpec* FindFor(const Component& component) const;
+    const ComponentEntry* Find(std::string_view typeName) const;
+    // The entry of a component's own class, or null.
+    const ComponentEntry* FindFor(const Component& component) const;
     // Registered type names, sorted.
     std::vector<std::string> TypeNames() const;
 
@@ -453,11 +453,11 @@ public:
 private:
     friend const std::vector<std::pair<std::string, int>>& registry_detail::EnumNamesOf(
         const ComponentRegistry&, std::type_index);
-    ComponentSpec& Insert(std::string typeName, std::type_index type,
+    ComponentEntry& Insert(std::string typeName, std::type_index type,
                           std::function<std::unique_ptr<Component>()> create);
 
-    std::unordered_map<std::string, std::unique_ptr<ComponentSpec>> types_;
-    std::unordered_map<std::type_index, ComponentSpec*> byType_;
+    std::unordered_map<std::string, std::unique_ptr<ComponentEntry>> types_;
+    std::unordered_map<std::type_index, ComponentEntry*> byType_;
     std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> enums_;
 };
 

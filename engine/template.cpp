@@ -22,7 +22,7 @@ namespace {
 // reference may name exists.
 struct PendingFields {
     Component* component;
-    const ComponentSpec* spec;
+    const ComponentEntry* entry;
     const Json* fields;
     std::string where;
 };
@@ -140,10 +140,10 @@ private:
         internal::RequireObject(json, where);
         RejectUnknownKeys(json, kRectKeys, where);
         // The rect is the node's RectTransform with its fields written in a block of their own.
-        const ComponentSpec* spec = registry_.Find("RectTransform");
-        BH_ASSERT(spec, "RectTransform is registered with the engine's components");
+        const ComponentEntry* entry = registry_.Find("RectTransform");
+        BH_ASSERT(entry, "RectTransform is registered with the engine's components");
         auto* rect = node.AddComponent<RectTransform>();
-        pending_.push_back({rect, spec, &json, where});
+        pending_.push_back({rect, entry, &json, where});
     }
 
     void ReadComponents(const Json& list, Node& node, bool hasRect, const std::string& where) {
@@ -153,8 +153,8 @@ private:
             const Json& json = internal::RequireObject(list[i], at);
             const std::string type =
                 internal::ReadName(internal::Require(json, "type", at), Child(at, "type"));
-            const ComponentSpec* spec = registry_.Find(type);
-            if (!spec) {
+            const ComponentEntry* entry = registry_.Find(type);
+            if (!entry) {
                 Fail(Child(at, "type"), Format("unknown component type '{0}'", type));
             }
             if (hasRect && type == "RectTransform") {
@@ -162,16 +162,16 @@ private:
             }
             at += "(" + type + ")";
             for (auto it = json.begin(); it != json.end(); ++it) {
-                if (!IsOneOf(it.key(), kComponentKeys) && !spec->FindField(it.key())) {
+                if (!IsOneOf(it.key(), kComponentKeys) && !entry->FindField(it.key())) {
                     Fail(at, Format("unknown field '{0}' of {1}", it.key(), type));
                 }
             }
-            std::unique_ptr<Component> component = spec->create();
+            std::unique_ptr<Component> component = entry->create();
             if (const Json* enabled = internal::Optional(json, "enabled")) {
                 component->SetEnabled(internal::ReadBool(*enabled, Child(at, "enabled")));
             }
             Component* raw = node.AttachComponent(std::move(component));
-            pending_.push_back({raw, spec, &json, std::move(at)});
+            pending_.push_back({raw, entry, &json, std::move(at)});
         }
     }
 
@@ -180,7 +180,7 @@ private:
     void ApplyFields(Node& root) {
         for (const PendingFields& p : pending_) {
             internal::FieldContext context{p.component->GetNode(), root, resolver_};
-            for (const FieldSpec& field : p.spec->fields) {
+            for (const FieldEntry& field : p.entry->fields) {
                 const auto it = p.fields->find(field.name);
                 if (it == p.fields->end()) {
                     continue;
