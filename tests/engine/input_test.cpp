@@ -32,6 +32,8 @@ struct EdgeCase {
     std::vector<std::vector<bool>> frames;
     std::vector<Edge> expected;
 };
+// Test names show the case by its name.
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class InputEdges : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -212,6 +214,8 @@ struct LetterboxCase {
     float fingerX, fingerY;
     Vec2 fingerDesign;
 };
+// Test names show the case by its name.
+void PrintTo(const LetterboxCase& c, std::ostream* os) { *os << c.name; }
 
 class PointerLetterbox : public ::testing::TestWithParam<LetterboxCase> {};
 

@@ -167,6 +167,8 @@ struct CarrierCase {
     bool withBody;
     RigidBody2D::Type type;
 };
+// Test names show the case by its name.
+void PrintTo(const CarrierCase& c, std::ostream* os) { *os << c.name; }
 
 class PathCarries : public Physics, public ::testing::WithParamInterface<CarrierCase> {};
 
@@ -357,6 +359,8 @@ struct ShapeCase {
     float dropX;
     bool lands;
 };
+// Test names show the case by its name.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class ColliderShape : public Physics, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -406,6 +410,8 @@ struct HandlerCase {
     const char* bodyHears;
     bool bodyFallsThrough;
 };
+// Test names show the case by its name.
+void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
 
 class HandlerActs : public Physics, public ::testing::WithParamInterface<HandlerCase> {};
 

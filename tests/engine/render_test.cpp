@@ -105,6 +105,8 @@ struct PlacementCase {
     // Expected covered box on screen: left, top, right, bottom (exclusive).
     int left, top, right, bottom;
 };
+// Test names show the case by its name.
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class SpritePlacement : public RenderTest, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -205,6 +207,8 @@ struct SortCase {
     int redOrder, greenOrder, blueOrder;  // scene order: red, green, blue
     Color onTop;
 };
+// Test names show the case by its name.
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 
 class SortingOrder : public RenderTest, public ::testing::WithParamInterface<SortCase> {};
 

@@ -13,6 +13,8 @@ struct LayoutCase {
     UiRect rect;         // expected Rect() in local space
     Vec2 localPosition;  // expected node position in the 400x200 parent (centre pivot)
 };
+// Test names show the case by its name.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Layout : public UiTest, public ::testing::WithParamInterface<LayoutCase> {};
 

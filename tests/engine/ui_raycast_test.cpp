@@ -22,6 +22,8 @@ struct RaycastCase {
     Vec2 tap;
     int backClicks, frontClicks;
 };
+// Test names show the case by its name.
+void PrintTo(const RaycastCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr Vec2 kOverlap{360 + 60, 640};
 constexpr Vec2 kFrontScaledEdge{360 + 50 + 55, 640};  // outside Front at scale 1, inside at 1.2
