@@ -36,7 +36,8 @@ std::optional<Digest> OfFile(const std::string& path) {
     }
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
     BH_ASSERT(context != nullptr, "an MD5 context can be made");
-    BH_ASSERT(EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1, "MD5 is available");
+    const int initialised = EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr);
+    BH_ASSERT(initialised == 1, "MD5 is available");
     char block[64 * 1024];
     for (;;) {
         const std::size_t read = std::fread(block, 1, sizeof block, file.get());
