@@ -1,0 +1,118 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace app {
+namespace {
+
+bool ParseInt(std::string_view text, long long& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseFloat(std::string_view text, float& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        // Flags with a value take the next argument.
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--autoplay") {
+            o.autoplay = true;
+        } else if (flag == "--frames") {
+            long long n = 0;
+            if (!value(text) || !ParseInt(text, n) || n < 0 || n > 1'000'000'000) {
+                return fail("--frames wants a whole number of frames, 0 or more");
+            }
+            o.frames = static_cast<int>(n);
+        } else if (flag == "--dt") {
+            if (!value(text) || !ParseFloat(text, o.dt) || o.dt <= 0 || o.dt > 1) {
+                return fail("--dt wants a frame time in seconds above 0 and at most 1");
+            }
+        } else if (flag == "--seed") {
+            long long n = 0;
+            if (!value(text) || !ParseInt(text, n) || n < 0 || n > 0xFFFFFFFFLL) {
+                return fail("--seed wants a whole number from 0 to 4294967295");
+            }
+            o.seed = static_cast<unsigned>(n);
+        } else if (flag == "--autoplay-miss") {
+            if (!value(text) || !ParseFloat(text, o.autoplayMiss) || o.autoplayMiss < 0 ||
+                o.autoplayMiss > 1) {
+                return fail("--autoplay-miss wants a probability from 0 to 1");
+            }
+        } else if (flag == "--data-dir" || flag == "--script" || flag == "--report" ||
+                   flag == "--screenshot" || flag == "--dump-scene" || flag == "--log" ||
+                   flag == "--package" || flag == "--bundles") {
+            std::string* out = flag == "--data-dir"     ? &o.dataDir
+                               : flag == "--script"     ? &o.script
+                               : flag == "--report"     ? &o.report
+                               : flag == "--screenshot" ? &o.screenshot
+                               : flag == "--dump-scene" ? &o.dumpScene
+                               : flag == "--log"        ? &o.log
+                               : flag == "--package"    ? &o.packagePath
+                                                        : &o.bundleDir;
+            if (!value(*out) || out->empty()) {
+                return fail(flag + " wants a path");
+            }
+        } else {
+            return fail("unknown argument: " + flag);
+        }
+    }
+    return result;
+}
+
+std::string HelpText() {
+    return R"(usage: brickhop [options]
+
+  --headless            no window, no audio device; draws offscreen; fixed frame time
+  --frames N            end after N frames
+  --dt S                frame time in seconds for headless runs (default 1/60)
+  --seed N              seed of the random source
+  --data-dir DIR        folder of the save store (made if missing)
+  --script FILE         input script (see below)
+  --autoplay            a bot plays through the real controls, run after run
+  --autoplay-miss P     with probability P the bot takes the wrong step
+  --report FILE         JSON summary of the run at exit
+  --screenshot FILE     PNG of the last frame
+  --dump-scene FILE     the scene tree at exit, one node a line
+  --log FILE            the log also to a file
+  --package FILE        the application package (default: brickhop.zip beside the binary)
+  --bundles DIR         the folder of packed files (default: streamingassets/ beside it)
+  --help                this text
+
+Input script lines ('#' starts a comment):
+  at F tap VIEW.FIELD   tap the control a loaded view's bind field refers to
+  at F tap PATH         tap the node at a path from a UI layer root (names joined by '/')
+  at F tapxy X Y        tap design coordinates (720x1280, y up)
+  at F key NAME         key down on frame F, up on F+1 (1, 2, R, Escape, ...)
+  at F focus lost|gained
+  at F screenshot FILE
+  at F quit
+)";
+}
+
+}  // namespace app
