@@ -5,16 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
+source tools/build_common.sh
 brickhop_install_deps
-
-build_dir=${BRICKHOP_BUILD_DIR:-build}
-jobs=$(nproc 2>/dev/null || echo 2)
-werror=OFF
-[[ -n "${CI:-}" ]] && werror=ON
-
-if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRICKHOP_WERROR="$werror" \
-        ${BRICKHOP_CMAKE_ARGS:-}
-fi
-cmake --build "$build_dir" --parallel "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" "$@"
+brickhop_configure
+cmake --build "$brickhop_build_dir" --parallel "$brickhop_jobs"
+ctest --test-dir "$brickhop_build_dir" --output-on-failure --parallel "$brickhop_jobs" "$@"

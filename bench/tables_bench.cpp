@@ -1,10 +1,17 @@
 // Table loading against the cost of merely finding its lines and cells: the loader should stay
 // within a small factor of a memchr split of the same text.
+//
+// Much of a long load is the kernel's, not the loader's: the first touch of each new page of
+// records and lists. To see the loader's own share, run with the allocator keeping freed
+// memory:
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/conditionable.h"
@@ -43,11 +50,17 @@ const std::string& TableText() {
     return text;
 }
 
+// As Load does it: the text read for the table is handed over, and the table keeps it to work
+// out its digest if that is ever read. Making the text, the resource layer's part, is not timed.
 void BM_Tables_Load20kRows(benchmark::State& state) {
     const std::string& text = TableText();
     for (auto _ : state) {
-        // An empty digest, as Load passes it: the MD5 of the text is part of every real load.
-        auto table = TableDatabase::LoadByString(TypeOf<BenchRow>(), text, "Bench", "");
+        state.PauseTiming();
+        std::string handedOver = text;
+        state.ResumeTiming();
+        // An empty digest, as Load passes it.
+        auto table =
+            TableDatabase::LoadByString(TypeOf<BenchRow>(), std::move(handedOver), "Bench", "");
         if (!table || table->count() != kRows) {
             state.SkipWithError("the table did not load");
             break;
@@ -62,6 +75,44 @@ void BM_Tables_Load20kRows(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Tables_Load20kRows)->Unit(benchmark::kMillisecond);
+
+// The same from a text the caller keeps: the table copies it for its digest.
+void BM_Tables_Load20kRowsBorrowedText(benchmark::State& state) {
+    const std::string& text = TableText();
+    for (auto _ : state) {
+        auto table =
+            TableDatabase::LoadByString(TypeOf<BenchRow>(), std::string_view(text), "Bench", "");
+        if (!table || table->count() != kRows) {
+            state.SkipWithError("the table did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(table);
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Tables_Load20kRowsBorrowedText)->Unit(benchmark::kMillisecond);
+
+// Reading the digest of a loaded table the first time: the MD5 of its text, which a load
+// leaves until then.
+void BM_Tables_FirstDigestRead(benchmark::State& state) {
+    const std::string& text = TableText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table =
+            TableDatabase::LoadByString(TypeOf<BenchRow>(), std::string(text), "Bench", "");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(table->md5.str());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Tables_FirstDigestRead)->Unit(benchmark::kMillisecond);
 
 // The floor of any loader: find every CR LF and every tab, touch nothing else.
 void BM_Tables_SplitBaseline(benchmark::State& state) {

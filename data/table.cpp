@@ -2,35 +2,47 @@
 
 #include <utility>
 
-const std::size_t* Table::FindRow(const TableKey& id) const {
+std::size_t Table::FindRow(const TableKey& id) const {
     if (const auto* key = std::get_if<std::int32_t>(&id.value())) {
         return int32Rows_.Find(*key);
     }
     auto found = otherRows_.find(id);
-    return found == otherRows_.end() ? nullptr : &found->second;
+    return found == otherRows_.end() ? Int32Index::kNone : found->second;
+}
+
+std::size_t Table::RowFor(const TableKey& id) {
+    if (const auto* key = std::get_if<std::int32_t>(&id.value())) {
+        return RowFor(*key);
+    }
+    return otherRows_.try_emplace(id, rows_.size()).first->second;
+}
+
+Table::Section Table::SectionAt(std::size_t row) const {
+    if (!owners_.empty() && owners_[row]) {
+        return owners_[row];
+    }
+    Conditionable* const stored = rows_[row];
+    return stored ? Section(rowStore_, stored) : nullptr;
 }
 
 Table::Section Table::GetSection(const TableKey& id) const {
-    const std::size_t* row = FindRow(id);
-    return row ? rows_[*row] : nullptr;
+    const std::size_t row = FindRow(id);
+    return row == Int32Index::kNone ? nullptr : SectionAt(row);
 }
 
 void Table::SetSection(const TableKey& id, Section section) {
     if (id.empty()) {
         return;
     }
-    const std::size_t next = rows_.size();
-    std::size_t row = next;
-    if (const auto* key = std::get_if<std::int32_t>(&id.value())) {
-        row = int32Rows_.Insert(*key, next).first;
-    } else {
-        row = otherRows_.try_emplace(id, next).first->second;
+    StoreRow(RowFor(id), std::move(section));
+}
+
+void Table::StoreRow(std::size_t row, Section owned) {
+    StoreRow(row, owned.get());
+    if (owners_.empty()) {
+        owners_.resize(rows_.size());
     }
-    if (row == next) {
-        rows_.push_back(std::move(section));
-    } else {
-        rows_[row] = std::move(section);
-    }
+    owners_[row] = std::move(owned);
 }
 
 Table::Section Table::GetSectionEqualOrLess(const TableKey& id) const {

@@ -43,8 +43,9 @@ public:
     // Where table texts come from: the text of a resource path such as "tables/RoleConfig.tab",
     // the empty text for a missing resource, or nothing when no text can be had at all.
     using TextSource = std::function<std::optional<std::string>(const std::string& path)>;
-    // Installs the text source (the resource database at start-up, fixtures in tests). Until
-    // one is installed every load fails with a logged error.
+    // Replaces the text source. The default is ResourcesDatabase::GetResourceText (the
+    // application package); tests install fixtures. After SetTextSource(nullptr) there is no
+    // source and every load fails with a logged error.
     static void SetTextSource(TextSource source);
 
     // The per-column information made once from the header line.
@@ -66,10 +67,19 @@ public:
     // again next time). Failures are logged, never raised.
     static std::shared_ptr<Table> Load(const ValueType& type, const std::string& tableName);
     // Builds a table of `type` from table text, or none when the text holds no table. `md5`
-    // becomes the table's digest; when empty, the digest of `reader` is computed. Raises
-    // TableError (or any failure of record creation) when the table cannot be built.
+    // becomes the table's digest; when empty, the digest of `reader`, which is worked out from
+    // a copy of the text when first read (data/table_digest.h). Raises TableError (or any
+    // failure of record creation) when the table cannot be built.
     static std::shared_ptr<Table> LoadByString(const ValueType& type, std::string_view reader,
                                                const std::string& tableName, std::string_view md5);
+    // The same for a text handed over (a std::string moved in), which the table keeps for its
+    // digest instead of a copy, as Load does with the texts it reads.
+    template <class Text>
+    requires std::is_same_v<Text, std::string>
+    static std::shared_ptr<Table> LoadByString(const ValueType& type, Text&& reader,
+                                               const std::string& tableName, std::string_view md5) {
+        return LoadOwnedText(type, std::move(reader), tableName, md5);
+    }
 
     // The MD5 digest of the UTF-8 bytes of `input` as 32 upper-case hex digits.
     static std::string CalcMD5CRC(std::string_view input);
@@ -93,4 +103,8 @@ public:
 
     // The key of a table in hotTableDownload: "tables/" + name with '/' turned into '_', + ".tab".
     static std::string DownloadKey(std::string_view tableName);
+
+private:
+    static std::shared_ptr<Table> LoadOwnedText(const ValueType& type, std::string reader,
+                                                const std::string& tableName, std::string_view md5);
 };

@@ -20,6 +20,7 @@ brickhop_packages=(
     libsdl2-image-dev
     libsdl2-ttf-dev
     libsdl2-mixer-dev
+    libvorbis-dev
     libbox2d-dev
     libzip-dev
     fonts-wqy-microhei

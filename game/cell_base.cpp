@@ -1,0 +1,256 @@
+#include "game/cell_base.h"
+
+#include <string>
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/time.h"
+#include "game/collection/audios_mgr.h"
+#include "game/collection/role_mgr.h"
+#include "game/collection/role_sound.h"
+#include "game/game_controller.h"
+#include "game/handle.h"
+#include "game/maps_mgr.h"
+#include "game/num_text_ani.h"
+#include "game/reward_type.h"
+#include "game/user_mgr.h"
+#include "pools/pool_mgr.h"
+#include "ui/views/ui_game_view.h"
+
+std::shared_ptr<BrickTimeConfig> BrickTimeFallbackRecord(const TableT<BrickTimeConfig>& table) {
+    const int count = table.count();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (std::shared_ptr<BrickTimeConfig> record = *it; record && record->Id == count) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<BrickDropTime> LookUpBrickDropTime(const TableT<BrickTimeConfig>& table, int score) {
+    std::shared_ptr<BrickTimeConfig> last;
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        std::shared_ptr<BrickTimeConfig> record = *it;
+        if (!record) {
+            continue;
+        }
+        if (record->Sorce > score) {
+            return BrickDropTime{record->Time, false};
+        }
+        last = std::move(record);
+    }
+    if (std::shared_ptr<BrickTimeConfig> fallback = BrickTimeFallbackRecord(table)) {
+        return BrickDropTime{fallback->Time, false};
+    }
+    if (last) {
+        return BrickDropTime{last->Time, true};
+    }
+    return std::nullopt;
+}
+
+CellBase::CellBase(const CellBase& other)
+    : Cloneable(other), Id(other.Id), Cellkey(other.Cellkey) {}
+
+engine::Node* CellBase::BrickObject() const {
+    return GetNode().Parent();
+}
+
+engine::BoxCollider2D* CellBase::FindStandCollider() const {
+    engine::Node* brick = BrickObject();
+    if (!brick || brick->ChildCount() <= kStandColliderChild) {
+        return nullptr;
+    }
+    return brick->GetChild(kStandColliderChild)->GetComponent<engine::BoxCollider2D>();
+}
+
+void CellBase::Awake() {
+    _standCollider = FindStandCollider();
+    if (!_standCollider) {
+        engine::log::Error("CellBase: the brick object has no standing collider on child 1");
+    }
+    auto* sprite = GetComponent<engine::SpriteRenderer>();
+    _startSprite = sprite ? sprite->GetSprite() : nullptr;
+    _startColor = sprite ? sprite->GetColor() : engine::Color::White();
+    _startPosition = GetNode().LocalPosition();
+    _startRotation = GetNode().LocalRotation();
+    _animator = GetComponent<engine::Animator>();
+    if (_animator) {
+        info = _animator->GetCurrentStateInfo(0);
+    }
+}
+
+void CellBase::OnDisable() {
+    _isDrop = false;
+    if (auto* body = GetComponent<engine::RigidBody2D>()) {
+        body->SetSimulated(true);
+    }
+    curTime = 0;
+    _standCollider = FindStandCollider();
+    if (_standCollider) {
+        _standCollider->SetPassThrough(false);
+    }
+    if (_animator) {
+        _animator->SetEnabled(false);
+    }
+    // The drop animation moves and fades the brick; a brick put back to intact (into its pool,
+    // or shown again after the revive dialog) must look and sit as it did when it was made.
+    if (auto* sprite = GetComponent<engine::SpriteRenderer>()) {
+        sprite->SetSprite(_startSprite);
+        sprite->SetColor(_startColor);
+    }
+    GetNode().SetLocalPosition(_startPosition);
+    GetNode().SetLocalRotation(_startRotation);
+}
+
+bool CellBase::InveralTime(float time) {
+    curTime += engine::time::Delta();
+    if (curTime >= time) {
+        curTime = 0;
+        return true;
+    }
+    return false;
+}
+
+void CellBase::Update() {
+    GameController* game = GameController::Instance();
+    if (_isDrop && game && game->MapsMgr) {
+        const float t = curTime + engine::time::Delta();
+        if (t >= game->MapsMgr->CurTimeDrop()) {
+            curTime = 0;
+            if (_animator) {
+                _animator->SetEnabled(true);
+            }
+            if (_standCollider) {
+                _standCollider->SetPassThrough(true);
+            }
+        } else {
+            curTime = t;
+        }
+    }
+    if (_animator && _animator->Enabled()) {
+        info = _animator->GetCurrentStateInfo(0);
+        if (info.normalizedTime >= 1) {
+            Remove();
+        }
+    }
+}
+
+void CellBase::Remove() {
+    if (GameController* game = GameController::Instance(); game && game->MapsMgr) {
+        game->MapsMgr->SetCellNull(Cellkey);
+        game->MapsMgr->ClearCellBaes(*this);
+    }
+    engine::Node* brick = BrickObject();
+    engine::Node& target = brick ? *brick : GetNode();
+    target.SetActive(false);
+    target.Destroy();
+}
+
+bool CellBase::IsPlayer(const engine::Contact& contact) {
+    return contact.other && contact.other->Name() == kPlayerNodeName;
+}
+
+void CellBase::OnContactBegin(const engine::Contact& contact) {
+    if (!IsPlayer(contact)) {
+        return;
+    }
+    GameController* game = GameController::Instance();
+    if (!game || !game->MapsMgr) {
+        engine::log::Error("CellBase: a landing with no game controller or path");
+        return;
+    }
+    Handle* handle = Handle::instance();
+    if (Id == 1 && handle) {
+        handle->IsCanStep = true;
+    }
+    if (engine::Node* brick = BrickObject(); brick && brick->ChildCount() > kCoinChild) {
+        CollectCoin(*brick->GetChild(kCoinChild));
+    }
+    if (engine::Node* player = contact.other.Get(); player && player->ChildCount() > 0) {
+        if (auto* animator = player->GetChild(0)->GetComponent<engine::Animator>();
+            animator && animator->Enabled()) {
+            animator->SetInteger(kStepParameter, 0);
+        }
+    }
+    game->MapsMgr->SetIsInCell(false);
+    game->MapsMgr->SetCurCellId(Id);
+    StartOrSkipTimer();
+    game->MapsMgr->ReshCreatCell();
+}
+
+void CellBase::StartOrSkipTimer() {
+    MapsMgr& maps = *GameController::Instance()->MapsMgr;
+    if (maps.IsResurgence) {
+        CellBase* reviveBrick = maps.GetNextRecCellbase();
+        if (reviveBrick && reviveBrick->Id == Id) {
+            if (Handle* handle = Handle::instance()) {
+                handle->IsCanStep = true;
+            }
+        } else {
+            _isDrop = true;
+        }
+        return;
+    }
+    if (Id >= kFirstDroppingId) {
+        _isDrop = true;
+    }
+}
+
+void CellBase::CollectCoin(engine::Node& coin) {
+    GameController* game = GameController::Instance();
+    if (game->RoleMgr) {
+        AudiosMgr::Instance()->PlayRoleSound(game->RoleMgr->CurRoleConfig(),
+                                             RoleSound::PickUpSound);
+    }
+    try {
+        PoolMgr::Instance()->PutPoolObj(PoolType::Coin, &coin);
+    } catch (const PoolError& error) {
+        engine::log::Error(error.what());
+    }
+    if (game->UserMgr) {
+        game->UserMgr->OnAddCurrency(1, RewardType::coin);
+    }
+    if (uiGameView* view = uiGameView::instance()) {
+        view->UpdateCoin();
+    }
+    ShowAni();
+}
+
+void CellBase::OnContactStay(const engine::Contact& contact) {
+    if (!IsPlayer(contact)) {
+        return;
+    }
+    if (GameController* game = GameController::Instance(); game && game->MapsMgr) {
+        game->MapsMgr->SetIsInCell(false);
+    }
+}
+
+void CellBase::OnContactEnd(const engine::Contact& contact) {
+    if (!IsPlayer(contact)) {
+        return;
+    }
+    if (GameController* game = GameController::Instance(); game && game->MapsMgr) {
+        game->MapsMgr->SetIsInCell(true);
+    }
+}
+
+void CellBase::ShowAni() {
+    GameController* game = GameController::Instance();
+    engine::Node* player = game ? game->Player.Get() : nullptr;
+    if (!player) {
+        return;
+    }
+    engine::Node* text = nullptr;
+    try {
+        text = PoolMgr::Instance()->GetPoolObj(PoolType::TipsCoin, true);
+    } catch (const PoolError& error) {
+        engine::log::Error(error.what());
+        return;
+    }
+    text->SetParent(player, false);
+    text->SetLocalScale(kNumTextScale);
+    text->SetLocalPosition(kNumTextPosition);
+    if (auto* ani = text->GetComponent<NumTextAni>()) {
+        ani->ShowAni();
+    }
+}

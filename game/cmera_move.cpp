@@ -1,0 +1,37 @@
+#include "game/cmera_move.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/time.h"
+#include "game/game_controller.h"
+
+engine::Vec3 CmeraMove::FollowStep(engine::Vec3 camera, float characterX, float frameTime) {
+    const engine::Vec3 target{characterX + kCharacterOffset, camera.y, camera.z};
+    const float t = std::clamp(frameTime * kFollowRate, 0.0f, 1.0f);
+    return engine::Lerp(camera, target, t);
+}
+
+void CmeraMove::Start() {
+    GameController* controller = GameController::Instance();
+    if (!controller) {
+        engine::log::Warning("CmeraMove: no GameController in the scene; the camera stays put");
+        return;
+    }
+    _player = controller->Player;
+    Bg = controller->Bg;
+}
+
+void CmeraMove::LateUpdate() {
+    engine::Node* player = _player.Get();
+    if (!player || !player->ActiveSelf()) {
+        return;
+    }
+    engine::Node& camera = GetNode();
+    const engine::Vec3 placed =
+        FollowStep(camera.Position(), player->Position().x, engine::time::Delta());
+    camera.SetPosition(placed);
+    if (engine::Node* bg = Bg.Get()) {
+        bg->SetPosition(engine::Vec3{placed.x, placed.y, 0});
+    }
+}

@@ -1,0 +1,235 @@
+#include "game/collection/audios_mgr.h"
+
+#include <utility>
+
+#include "data/table_database.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/ui_events.h"
+#include "game/collection/role_config.h"
+#include "resources/asset.h"
+#include "resources/resources_database.h"
+
+namespace {
+
+// The button sound played by a press over the UI.
+constexpr const char* kClickSoundName = "click";
+
+engine::AudioSource* AddChannel(engine::Node& node, bool loop) {
+    auto* source = node.AddComponent<engine::AudioSource>();
+    source->SetPlayOnCreation(false);
+    source->SetLoop(loop);
+    return source;
+}
+
+}  // namespace
+
+AudiosMgr* AudiosMgr::Instance() {
+    if (AudiosMgr* existing = _instance.Get(); existing && !existing->DestroyRequested()) {
+        return existing;
+    }
+    engine::Node* node = engine::Node::Create(std::string(NodeName));
+    node->SetKeepOnSceneChange(true);
+    _bgmSource = AddChannel(*node, true);
+    _clickSource = AddChannel(*node, false);
+    _roleOneStepSource = AddChannel(*node, false);
+    _roleTwoStepSource = AddChannel(*node, false);
+    _roleDeadSource = AddChannel(*node, false);
+    _rolePickupSource = AddChannel(*node, false);
+    _roleStartSource = AddChannel(*node, false);
+    auto* manager = node->AddComponent<AudiosMgr>();
+    _instance = manager;
+    return manager;
+}
+
+void AudiosMgr::Awake() {
+    _musicConfig = TableDatabase::Load<MusicConfig>(std::string(TableName));
+}
+
+void AudiosMgr::PlayBGM(BgmName bgmName) {
+    LoadBGM(FindBgmName(bgmName), _bgmSource.Get());
+}
+
+void AudiosMgr::PlayBtnSound(const std::string& name) {
+    LoadSound(FindSoundName(name), _clickSource.Get());
+}
+
+void AudiosMgr::PlayRoleSound(const RoleConfig& roleConfig, RoleSound roleSound) {
+    const std::optional<std::int32_t> id = RoleSoundId(roleConfig, roleSound);
+    if (!id) {
+        return;  // not one of a role's sounds: there is no path to play
+    }
+    const std::shared_ptr<MusicConfig> record = Record(*id);
+    if (!record || record->MusicName.empty()) {
+        if (_reportedMissingIds.insert(*id).second) {
+            engine::log::Warning(engine::Format(
+                "MusicConfig has no sound {0} for the {1} of role {2}: it plays nothing", *id,
+                RoleSoundName(roleSound), roleConfig.Id));
+        }
+        return;
+    }
+    engine::AudioSource* channel = ChannelOf(roleSound);
+    if (!channel) {
+        engine::log::Error("PlayRoleSound: the role sound channels are gone");
+        return;
+    }
+    // The clip the channel already holds starts at once, so a step is heard without waiting
+    // for the load; the loaded clip then takes over.
+    channel->Stop();
+    channel->Play();
+    LoadSound(record->MusicName, channel);
+}
+
+void AudiosMgr::PlayRoleSound(const std::shared_ptr<RoleConfig>& roleConfig, RoleSound roleSound) {
+    if (!roleConfig) {
+        engine::log::Error("PlayRoleSound without a role: nothing plays");
+        return;
+    }
+    PlayRoleSound(*roleConfig, roleSound);
+}
+
+void AudiosMgr::SetBGMVoice(float vol) {
+    if (engine::AudioSource* music = _bgmSource.Get()) {
+        music->SetVolume(vol);
+    }
+}
+
+void AudiosMgr::SetSoundVoice(float vol) {
+    for (const auto* channel : {&_clickSource, &_roleDeadSource, &_roleOneStepSource,
+                                &_rolePickupSource, &_roleTwoStepSource, &_roleStartSource}) {
+        if (engine::AudioSource* source = channel->Get()) {
+            source->SetVolume(vol);
+        }
+    }
+}
+
+void AudiosMgr::ChangeBGMStatus(bool bo) {
+    engine::AudioSource* music = _bgmSource.Get();
+    if (!music) {
+        return;
+    }
+    if (bo) {
+        music->Resume();
+    } else {
+        music->Pause();
+    }
+}
+
+void AudiosMgr::ChangeSoundStatus(bool bo, engine::AudioSource* audioSource) {
+    if (!audioSource) {
+        engine::log::Error("ChangeSoundStatus without a channel");
+        return;
+    }
+    if (bo) {
+        audioSource->Play();
+    } else {
+        audioSource->Stop();
+    }
+}
+
+void AudiosMgr::LoadBGM(const std::string& path, engine::AudioSource* audioSource) {
+    LoadOnChannel(path, audioSource, Switch::Music);
+}
+
+void AudiosMgr::LoadSound(const std::string& path, engine::AudioSource* audioSource) {
+    LoadOnChannel(path, audioSource, Switch::Sound);
+}
+
+void AudiosMgr::LoadOnChannel(const std::string& path, engine::AudioSource* audioSource,
+                              Switch heard) {
+    if (!audioSource) {
+        engine::log::Error("AudiosMgr: no channel to play " + path + " on");
+        return;
+    }
+    // The channel and the manager may be gone by the time the load completes (a torn-down
+    // scene): the callback holds handles and does nothing then.
+    engine::Ref<engine::AudioSource> channel(audioSource);
+    engine::Ref<AudiosMgr> self(this);
+    ResourcesDatabase::Load(path, [channel, self, heard, path](const Asset& asset) {
+        engine::AudioSource* source = channel.Get();
+        AudiosMgr* manager = self.Get();
+        if (!source || !manager) {
+            return;
+        }
+        std::shared_ptr<engine::AudioClip> clip = asset.AsAudioClip();
+        if (!clip) {
+            engine::log::Warning("AudiosMgr: the resource " + path +
+                                 " is not a sound clip; its channel plays nothing");
+        }
+        source->SetClip(std::move(clip));
+        source->Play();
+        source->SetVolume(manager->SwitchOn(heard) ? manager->ByMusicNameGetId(path) : 0.0f);
+    });
+}
+
+bool AudiosMgr::SwitchOn(Switch heard) const {
+    return heard == Switch::Music ? _setMgr.GetMusicState() : _setMgr.GetSoundState();
+}
+
+std::shared_ptr<MusicConfig> AudiosMgr::Record(int id) const {
+    return _musicConfig ? _musicConfig->GetSection(TableKey(id)) : nullptr;
+}
+
+int AudiosMgr::RecordCount() const {
+    return _musicConfig ? _musicConfig->count() : 0;
+}
+
+std::string AudiosMgr::FindBgmName(BgmName bgmName) const {
+    for (int id = 1; id <= RecordCount(); ++id) {
+        if (const auto record = Record(id); record && record->Type == BgmType) {
+            return record->MusicName;
+        }
+    }
+    return {};
+}
+
+std::string AudiosMgr::FindSoundName(const std::string& soundName) const {
+    for (int id = 1; id <= RecordCount(); ++id) {
+        if (const auto record = Record(id);
+            record && record->Type == ButtonType && record->Des == soundName) {
+            return record->MusicName;
+        }
+    }
+    return {};
+}
+
+float AudiosMgr::ByMusicNameGetId(const std::string& path) const {
+    for (int id = 1; id <= RecordCount(); ++id) {
+        if (const auto record = Record(id); record && record->MusicName == path) {
+            return record->Volume;
+        }
+    }
+    return 1.0f;
+}
+
+engine::AudioSource* AudiosMgr::ChannelOf(RoleSound roleSound) const {
+    switch (roleSound) {
+        case RoleSound::StartSound:
+            return _roleStartSource.Get();
+        case RoleSound::OneStepSound:
+            return _roleOneStepSource.Get();
+        case RoleSound::TwoStepSound:
+            return _roleTwoStepSource.Get();
+        case RoleSound::DeadSound:
+            return _roleDeadSource.Get();
+        case RoleSound::PickUpSound:
+            return _rolePickupSource.Get();
+    }
+    return _roleStartSource.Get();
+}
+
+void AudiosMgr::IsOverUi_Standalone() {
+    if (engine::input::PointerPressed() && engine::ui::IsPointerOverUI()) {
+        PlayBtnSound(kClickSoundName);
+    }
+}
+
+void AudiosMgr::IsOverUi_Android() {
+    const engine::Vec2 position = engine::input::PointerPosition();
+    const bool moved = engine::input::PointerHeld() && !(position == _lastTouchPosition);
+    _lastTouchPosition = position;
+    if ((engine::input::PointerPressed() || moved) && engine::ui::IsPointerOverUI()) {
+        PlayBtnSound(kClickSoundName);
+    }
+}

@@ -1,0 +1,52 @@
+#include "game/collection/set_mgr.h"
+
+#include "engine/device.h"
+#include "engine/store.h"
+#include "game/collection/audios_mgr.h"
+
+namespace {
+
+// A switch reads as on until the player first turns it off.
+constexpr bool kSwitchDefault = true;
+constexpr float kFullVolume = 1.0f;
+constexpr float kSilent = 0.0f;
+
+}  // namespace
+
+bool SetMgr::GetMusicState() const {
+    return engine::Store::Current().GetBool(_musicStr, kSwitchDefault);
+}
+
+bool SetMgr::GetSoundState() const {
+    return engine::Store::Current().GetBool(_soundStr, kSwitchDefault);
+}
+
+bool SetMgr::GetShakeState() const {
+    return engine::Store::Current().GetBool(_shakeStr, kSwitchDefault);
+}
+
+void SetMgr::SetMusicState() {
+    const bool on = !GetMusicState();
+    engine::Store::Current().SetBool(_musicStr, on);
+    AudiosMgr::Instance()->SetBGMVoice(on ? kFullVolume : kSilent);
+}
+
+void SetMgr::SetSoundState() {
+    const bool on = !GetSoundState();
+    engine::Store::Current().SetBool(_soundStr, on);
+    AudiosMgr::Instance()->SetSoundVoice(on ? kFullVolume : kSilent);
+}
+
+void SetMgr::SetShakeState() {
+    engine::Store::Current().SetBool(_shakeStr, !GetShakeState());
+}
+
+void SetMgr::SetBGMusic(float value) {
+    AudiosMgr::Instance()->SetBGMVoice(GetMusicState() ? value : kSilent);
+}
+
+void SetMgr::Shake() {
+    if (GetShakeState()) {
+        engine::device::Vibrate();
+    }
+}

@@ -1,0 +1,22 @@
+// KeyboardControl: a developer key that reloads the data tables. Holding R drops every cached
+// table, so each table is read afresh from the package the next time it is loaded; the key acts
+// at most once every kRepeatInterval seconds while held.
+//
+// The step keys (1 and 2) belong to step control (game/handle.h), not here.
+//
+// Limits: main thread only; tables already handed out stay as they were loaded.
+#pragma once
+
+#include "engine/component.h"
+
+class KeyboardControl final : public engine::Cloneable<KeyboardControl> {
+public:
+    static constexpr float kRepeatInterval = 2.0f;
+
+    float LastInputTime() const { return _lastInputTime; }
+
+    void Update() override;
+
+private:
+    float _lastInputTime = 0.0f;  // game time before which the key does nothing
+};

@@ -1,0 +1,156 @@
+// The result screen: the best score compared and stored with the title that says whether it was
+// beaten, the score reset, the panel's drop, the role preview, and the again and home buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/physics.h"
+#include "engine/store.h"
+#include "game/handle.h"
+#include "game/maps_mgr.h"
+#include "game/user_mgr.h"
+#include "ui/ui_utility.h"
+#include "ui/views/ui_game_view.h"
+#include "ui/views/ui_load_view.h"
+#include "ui/views/ui_main_view.h"
+#include "ui/views/ui_result_view.h"
+#include "views_fixture.h"
+
+namespace {
+
+class ResultViewTest : public views_testing::ViewsFixture {
+protected:
+    // A run of `score` (after the tutorial) that the player declined to revive, with a stored
+    // best of `best`: the result screen as it shows.
+    uiResultView* Result(int score, int best) {
+        engine::Store::Current().SetInt(UserMgr::GradeHighesKey, best);
+        uiMainView* menu = BootToMenu<uiMainView, uiLoadView>();
+        if (!menu) {
+            return nullptr;
+        }
+        controller_->NoviceGuideMgr->SaveNoviceGuidedInfo();
+        Tap(menu->Bind()->EndlessModelBtn);
+        if (!WaitForView<uiGameView>() ||
+            !FramesUntil([menu] { return !menu->IsActive(); }, 60)) {
+            return nullptr;
+        }
+        // Held in place, so that nothing falls behind the test's back.
+        controller_->Player->GetComponent<engine::RigidBody2D>()->SetSimulated(false);
+        controller_->Player->SetPosition({0, 0, 0});
+        controller_->UserMgr->Addgrade(score);
+        controller_->GameSate(false);
+        uiResultView::Show(false);
+        return WaitForView<uiResultView>();
+    }
+    static std::shared_ptr<const engine::Sprite> Icon(const char* name) {
+        return UIUtility::SetSpriteBall(EImagePath::icon, name, false);
+    }
+    float PanelY(uiResultView& result) { return result.Bind()->Bg->AnchoredPosition().y; }
+};
+
+struct RecordCase {
+    const char* name;
+    int score;
+    int best;
+    const char* title;
+    int bestAfter;
+};
+
+class ResultRecordTest : public ResultViewTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(ResultRecordTest, OnlyAGreaterScoreBreaksTheRecordWhichIsStoredAtOnce) {
+    const RecordCase& c = GetParam();
+    uiResultView* result = Result(c.score, c.best);
+    ASSERT_NE(result, nullptr);
+    uiResultViewBind& bind = *result->Bind();
+    EXPECT_EQ(bind.TileImage->GetSprite(), Icon(c.title));
+    EXPECT_EQ(bind.Grade->GetText(), std::to_string(c.score));
+    EXPECT_EQ(bind.HighestGrade->GetText(), "最佳：" + std::to_string(c.bestAfter));
+    EXPECT_EQ(engine::Store::Current().GetInt(UserMgr::GradeHighesKey), c.bestAfter);
+    EXPECT_EQ(controller_->UserMgr->Grade(), 0) << "the score is reset once shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, ResultRecordTest,
+                         ::testing::Values(RecordCase{"Equal", 40, 40, "GameOver", 40},
+                                           RecordCase{"Lower", 12, 40, "GameOver", 40},
+                                           RecordCase{"Greater", 41, 40, "RecordBreak", 41},
+                                           RecordCase{"FirstRun", 3, 0, "RecordBreak", 3},
+                                           RecordCase{"NothingScored", 0, 0, "GameOver", 0}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ResultViewTest, ThePanelDropsInAndThePreviewShowsTheCurrentRole) {
+    uiResultView* result = Result(5, 0);
+    ASSERT_NE(result, nullptr);
+    EXPECT_GT(result->OriginalPosY(), 640) << "laid out above the screen";
+    EXPECT_FLOAT_EQ(PanelY(*result), result->OriginalPosY());
+    Frames(30);
+    EXPECT_NEAR(PanelY(*result), uiResultView::kDropY, 0.5);
+    Frames(12);
+    EXPECT_NEAR(PanelY(*result), 0, 0.5);
+    EXPECT_EQ(result->Bind()->Role->GetTexture(), controller_->renderTexture);
+    ASSERT_NE(result->AdWobble(), nullptr);
+    EXPECT_TRUE(result->AdWobble()->IsActive());
+}
+
+TEST_F(ResultViewTest, AgainStartsANormalRunAndTheInRunScreenShowsZeroOnceClosed) {
+    uiResultView* result = Result(25, 0);
+    ASSERT_NE(result, nullptr);
+    uiGameView* run = uiGameView::instance();
+    ASSERT_NE(run, nullptr);
+    run->UpdateNum(25);
+    controller_->MapsMgr->IsResurgence = true;  // the run had been revived
+    Frames(42);
+    Tap(result->Bind()->AgainBtn);
+    Tap(result->Bind()->AgainBtn);  // while the panel slides up: not a second new run
+    EXPECT_FALSE(controller_->MapsMgr->IsResurgence);
+    EXPECT_TRUE(controller_->Maps->ActiveSelf());
+    EXPECT_TRUE(controller_->Player->ActiveSelf());
+    EXPECT_EQ(controller_->MapsMgr->CellNums, 0);
+    EXPECT_EQ(run->Bind()->NumText->GetText(), "25") << "until the result screen has closed";
+
+    ASSERT_TRUE(FramesUntil([&] { return !result->IsActive(); }, 60));
+    EXPECT_NEAR(PanelY(*result), result->OriginalPosY(), 0.5);
+    EXPECT_EQ(run->Bind()->NumText->GetText(), "0");
+    EXPECT_TRUE(run->IsActive());
+}
+
+TEST_F(ResultViewTest, AfterARecordAnEqualScoreShowsGameOverOnTheSameScreen) {
+    uiResultView* result = Result(41, 40);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->Bind()->TileImage->GetSprite(), Icon("RecordBreak"));
+    Frames(42);
+    Tap(result->Bind()->AgainBtn);
+    ASSERT_TRUE(FramesUntil([&] { return !result->IsActive(); }, 60));
+
+    controller_->UserMgr->Addgrade(41);
+    uiResultView::Show(false);
+    ASSERT_EQ(UIMgr::TryGetInstance<uiResultView>(), result) << "shown again, not loaded again";
+    EXPECT_TRUE(result->IsActive());
+    EXPECT_TRUE(result->GetCanvasGroup()->Interactable());
+    EXPECT_EQ(result->Bind()->TileImage->GetSprite(), Icon("GameOver"));
+    EXPECT_EQ(result->Bind()->HighestGrade->GetText(), "最佳：41");
+    EXPECT_EQ(engine::Store::Current().GetInt(UserMgr::GradeHighesKey), 41);
+    EXPECT_FLOAT_EQ(PanelY(*result), result->OriginalPosY()) << "dropped in afresh";
+}
+
+TEST_F(ResultViewTest, HomeGoesBackToTheMenuWithTheRunHidden) {
+    uiResultView* result = Result(8, 0);
+    ASSERT_NE(result, nullptr);
+    uiMainView* menu = UIMgr::TryGetInstance<uiMainView>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->IsActive());
+    controller_->MapsMgr->IsResurgence = true;
+    Frames(42);
+    Tap(result->Bind()->HomeBtn);
+    EXPECT_TRUE(menu->IsActive());
+    EXPECT_TRUE(menu->GetCanvasGroup()->Interactable());
+    EXPECT_FALSE(uiGameView::instance()->IsActive());
+    EXPECT_FALSE(controller_->MapsMgr->IsResurgence);
+    EXPECT_FALSE(controller_->Maps->ActiveSelf()) << "the path stays hidden";
+    EXPECT_TRUE(controller_->Bg->ActiveSelf()) << "the menu's background is back";
+    EXPECT_FALSE(menu->Bind()->BoxBtn->GetNode().ActiveSelf());
+    ASSERT_TRUE(FramesUntil([&] { return !result->IsActive(); }, 60));
+    EXPECT_TRUE(menu->IsActive());
+}
+
+}  // namespace

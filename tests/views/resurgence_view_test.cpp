@@ -1,0 +1,142 @@
+// The revive dialog after a fall: the path hidden while it is open, yes with too few and with
+// enough coins (paid once however often it is tapped), no to the result screen with the run's
+// score kept, and close that only closes.
+#include <gtest/gtest.h>
+
+#include "engine/physics.h"
+#include "game/handle.h"
+#include "game/maps_mgr.h"
+#include "game/user_mgr.h"
+#include "ui/tips_mgr.h"
+#include "ui/views/ui_game_view.h"
+#include "ui/views/ui_load_view.h"
+#include "ui/views/ui_main_view.h"
+#include "ui/views/ui_result_view.h"
+#include "ui/views/ui_resurgence_view.h"
+#include "views_fixture.h"
+
+namespace {
+
+class ResurgenceViewTest : public views_testing::ViewsFixture {
+protected:
+    // A run of `score` with `coins`, after the tutorial, that has just fallen: the dialog is up.
+    uiResurgenceView* Fallen(int coins, int score) {
+        uiMainView* menu = BootToMenu<uiMainView, uiLoadView>();
+        if (!menu) {
+            return nullptr;
+        }
+        controller_->NoviceGuideMgr->SaveNoviceGuidedInfo();
+        Tap(menu->Bind()->EndlessModelBtn);
+        if (!WaitForView<uiGameView>()) {
+            return nullptr;
+        }
+        UserMgr& progress = *controller_->UserMgr;
+        progress.OnAddCurrency(coins, RewardType::coin);
+        progress.Addgrade(score);
+        engine::Node& player = *controller_->Player;
+        player.GetComponent<engine::RigidBody2D>()->SetSimulated(false);
+        player.SetPosition({0, Handle::kFailHeight - 1, 0});
+        uiResurgenceView* dialog = WaitForView<uiResurgenceView>();
+        if (dialog) {
+            Frames(31);  // the panel has scaled in
+        }
+        return dialog;
+    }
+    bool PathShown() const {
+        return controller_->Maps->ActiveSelf() && controller_->Player->ActiveSelf();
+    }
+    int Coins() const { return controller_->UserMgr->Coin(); }
+};
+
+TEST_F(ResurgenceViewTest, TheDialogHidesThePathAndScalesItsPanelIn) {
+    uiMainView* menu = BootToMenu<uiMainView, uiLoadView>();
+    ASSERT_NE(menu, nullptr);
+    Tap(menu->Bind()->EndlessModelBtn);
+    ASSERT_NE(WaitForView<uiGameView>(), nullptr);
+    ASSERT_TRUE(PathShown());
+    uiResurgenceView::Show();
+    uiResurgenceView* dialog = WaitForView<uiResurgenceView>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(PathShown());
+    EXPECT_EQ(dialog->Bind()->Bg->LocalScale(), engine::Vec3(0, 0, 0));
+    Frames(15);
+    const float midway = dialog->Bind()->Bg->LocalScale().x;
+    EXPECT_GT(midway, 0.3f);
+    EXPECT_LT(midway, 1);
+    Frames(16);
+    EXPECT_EQ(dialog->Bind()->Bg->LocalScale(), engine::Vec3::One());
+}
+
+TEST_F(ResurgenceViewTest, YesWith29CoinsTellsThePlayerAndChangesNothing) {
+    uiResurgenceView* dialog = Fallen(29, 12);
+    ASSERT_NE(dialog, nullptr);
+    Tap(dialog->Bind()->YesBtn);
+    Frames(40);
+    EXPECT_TRUE(dialog->IsActive());
+    EXPECT_EQ(Coins(), 29);
+    EXPECT_FALSE(PathShown());
+    engine::Node* tips = TipsMgr::Instance()->TipsBase();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_EQ(tips->ChildCount(), 1);
+    EXPECT_EQ(tips->GetChild(0)->GetComponentInChildren<engine::Text>()->GetText(),
+              UserMgr::kNotEnoughCoin);
+}
+
+TEST_F(ResurgenceViewTest, YesWith30CoinsPaysOnceAndTheRunGoesOnWithItsScore) {
+    uiResurgenceView* dialog = Fallen(30, 12);
+    ASSERT_NE(dialog, nullptr);
+    Tap(dialog->Bind()->YesBtn);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_TRUE(PathShown());
+    EXPECT_FALSE(Handle::instance()->IsFail);
+    EXPECT_TRUE(Handle::instance()->StepList().empty());
+    EXPECT_EQ(controller_->UserMgr->Grade(), 12) << "a revive keeps the score";
+    EXPECT_TRUE(controller_->MapsMgr->IsResurgence);
+    uiGameView* run = uiGameView::instance();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->IsActive());
+    EXPECT_EQ(run->Bind()->SilverNum->GetText(), "0");
+    EXPECT_EQ(run->Bind()->NumText->GetText(), "12");
+
+    // A second tap while the panel scales out is not a second revive.
+    controller_->UserMgr->OnAddCurrency(30, RewardType::coin);
+    Tap(dialog->Bind()->YesBtn);
+    EXPECT_EQ(Coins(), 30);
+    ASSERT_TRUE(FramesUntil([&] { return !dialog->IsActive(); }, 60));
+    EXPECT_EQ(dialog->Bind()->Bg->LocalScale(), engine::Vec3(0, 0, 0));
+    EXPECT_TRUE(PathShown());
+}
+
+TEST_F(ResurgenceViewTest, NoOpensTheResultScreenWithTheRunsScore) {
+    uiResurgenceView* dialog = Fallen(30, 17);
+    ASSERT_NE(dialog, nullptr);
+    Tap(dialog->Bind()->NoBtn);
+    Tap(dialog->Bind()->NoBtn);  // during the scale-out: no second result screen
+    uiResultView* result = WaitForView<uiResultView>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Bind()->Grade->GetText(), "17");
+    EXPECT_EQ(Coins(), 30);
+    EXPECT_FALSE(PathShown());
+    ASSERT_TRUE(FramesUntil([&] { return !dialog->IsActive(); }, 60));
+    EXPECT_EQ(result->Bind()->Grade->GetText(), "17");
+    EXPECT_TRUE(result->IsActive());
+}
+
+TEST_F(ResurgenceViewTest, CloseOnlyClosesTheDialog) {
+    uiResurgenceView* dialog = Fallen(30, 5);
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnCloseBtn();
+    ASSERT_TRUE(FramesUntil([&] { return !dialog->IsActive(); }, 60));
+    EXPECT_NEAR(dialog->Bind()->Bg->LocalScale().x, 0, 1e-6);
+    EXPECT_FALSE(PathShown());
+    EXPECT_EQ(Coins(), 30);
+    EXPECT_EQ(UIMgr::TryGetInstance<uiResultView>(), nullptr);
+    EXPECT_FALSE(UIMgr::IsLoading(UIMgr::FormatUiPath("UIResultView.prefab")));
+
+    // A later fall opens it again, taking taps again.
+    uiResurgenceView::Show();
+    EXPECT_TRUE(dialog->IsActive());
+    EXPECT_TRUE(dialog->GetCanvasGroup()->Interactable());
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "ui/views/ui_game_view.h"
+
+#include <string>
+
+#include "game/game_controller.h"
+#include "game/handle.h"
+#include "game/user_mgr.h"
+#include "ui/ui_mgr.h"
+#include "ui/views/novice_guide_mgr.h"
+#include "ui/views/view_helpers.h"
+
+namespace {
+
+constexpr const char* kView = "uiGameView";
+
+engine::Ref<uiGameView>& TheView() {
+    static engine::Ref<uiGameView> view;
+    return view;
+}
+
+Handle* StepControl() {
+    Handle* handle = Handle::instance();
+    if (!handle) {
+        engine::log::Error("uiGameView: no step control; the press is lost");
+    }
+    return handle;
+}
+
+}  // namespace
+
+void uiGameViewBind::RemapReferences(const engine::CloneMap& map) {
+    NumText = map.Remap(NumText);
+    OneBtn = map.Remap(OneBtn);
+    TwoBtn = map.Remap(TwoBtn);
+    GoldNum = map.Remap(GoldNum);
+    SilverNum = map.Remap(SilverNum);
+    OneImage = map.Remap(OneImage);
+    TwoIamge = map.Remap(TwoIamge);
+}
+
+uiGameView* uiGameView::instance() {
+    return TheView().Get();
+}
+
+void uiGameView::Show() {
+    if (GameController* game = views::Game("uiGameView.Show")) {
+        game->SetGameBg(false);
+    }
+    UIMgr::Show<uiGameView>();
+}
+
+void uiGameView::OnLoadFinish() {
+    UIInstance::OnLoadFinish();
+    _bind = views::FetchBind<uiGameViewBind>(GetNode(), kView, "uiGameViewBind");
+    TheView() = this;
+    if (_bind) {
+        views::OnClick(_bind->OneBtn, this, &uiGameView::OnOneStepBtn, "OneBtn");
+        views::OnClick(_bind->TwoBtn, this, &uiGameView::TwoStepBtn, "TwoBtn");
+    }
+    if (NoviceGuideMgr* guide = views::Guide()) {
+        guide->StartShow();
+    }
+    if (Handle* handle = Handle::instance()) {
+        engine::Ref<uiGameView> self(this);
+        handle->SetStepCall(
+            [self] {
+                if (uiGameView* view = self.Get()) {
+                    view->OneAni();
+                }
+            },
+            [self] {
+                if (uiGameView* view = self.Get()) {
+                    view->TwoAni();
+                }
+            });
+    } else {
+        engine::log::Error("uiGameView: no step control yet; the step buttons will not pulse");
+    }
+}
+
+void uiGameView::OnShow() {
+    UIInstance::OnShow();
+    if (UserMgr* progress = userMgr()) {
+        UpdateCoin();
+        UpdateNum(progress->Grade());
+    }
+}
+
+void uiGameView::OnClose() {
+    UIInstance::OnClose();
+}
+
+UserMgr* uiGameView::userMgr() const {
+    GameController* game = GameController::Instance();
+    return game ? game->UserMgr.get() : nullptr;
+}
+
+void uiGameView::UpdateNum(int num) {
+    if (_bind) {
+        views::SetText(_bind->NumText, std::to_string(num));
+    }
+}
+
+void uiGameView::UpdateCoin() {
+    UserMgr* progress = userMgr();
+    if (_bind && progress) {
+        views::SetText(_bind->SilverNum, std::to_string(progress->Coin()));
+    }
+}
+
+void uiGameView::OnOneStepBtn() {
+    if (Handle* handle = StepControl()) {
+        handle->OneStep();
+    }
+    if (NoviceGuideMgr* guide = views::Guide()) {
+        guide->Start();
+    }
+}
+
+void uiGameView::TwoStepBtn() {
+    if (Handle* handle = StepControl()) {
+        handle->TwoStep();
+    }
+    if (NoviceGuideMgr* guide = views::Guide()) {
+        guide->Next();
+    }
+}
+
+void uiGameView::OneAni() {
+    if (_bind) {
+        Pulse(_bind->OneImage, _onePulse);
+    }
+}
+
+void uiGameView::TwoAni() {
+    if (_bind) {
+        Pulse(_bind->TwoIamge, _twoPulse);
+    }
+}
+
+void uiGameView::Pulse(const engine::Ref<engine::UiImage>& image,
+                       engine::Ref<engine::Sequence>& pulse) {
+    engine::UiImage* picture = image.Get();
+    if (!picture) {
+        return;
+    }
+    // Steps can follow each other closer than a pulse lasts: the new pulse takes over from
+    // wherever the old one stands instead of fighting it for the scale.
+    views::Stop(pulse);
+    engine::Node& node = picture->GetNode();
+    const float s = kPulseScale;
+    pulse = &engine::tween::NewSequence()
+                 .Append(engine::tween::Scale(node, {s, s, s}, kPulseUpTime))
+                 .Insert(kPulseBackAt, engine::tween::Scale(node, engine::Vec3::One(),
+                                                            kPulseBackTime));
+}

@@ -1,0 +1,72 @@
+// uiGameView: the in-run screen: the score, the coin count and the two step buttons (one
+// cell, two cells). A press queues a step with step control and tells the tutorial; when a
+// step actually starts, step control has the matching button picture pulse (OneAni, TwoAni).
+// Other modules update the two numbers through instance(). Single instance, Main layer; it is
+// put in front of the main menu when a run starts.
+//
+// uiGameViewBind is the bind component its template carries.
+//
+// Limits: main thread only. The step callbacks are given to the step control that exists when
+// the view first loads.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/tween.h"
+#include "engine/ui_controls.h"
+#include "engine/ui_text.h"
+#include "ui/ui_instance.h"
+
+class UserMgr;
+
+class uiGameViewBind final : public engine::Cloneable<uiGameViewBind> {
+public:
+    engine::Ref<engine::Text> NumText;  // the score
+    engine::Ref<engine::Button> OneBtn;
+    engine::Ref<engine::Button> TwoBtn;
+    engine::Ref<engine::Text> GoldNum;    // not used
+    engine::Ref<engine::Text> SilverNum;  // the coin count
+    engine::Ref<engine::UiImage> OneImage;
+    engine::Ref<engine::UiImage> TwoIamge;
+
+    void RemapReferences(const engine::CloneMap& map) override;
+};
+
+class uiGameView final : public UIInstance {
+public:
+    // The pulse of a step button's picture: up to this scale, back to 1 from kPulseBackAt.
+    static constexpr float kPulseScale = 1.1f;
+    static constexpr float kPulseUpTime = 0.2f;
+    static constexpr float kPulseBackAt = 0.3f;
+    static constexpr float kPulseBackTime = 0.1f;
+
+    // The loaded view (set when it first loads), or null.
+    static uiGameView* instance();
+
+    static void Show();
+    static void Close() {}
+
+    void OnLoadFinish() override;
+    void OnShow() override;
+    void OnClose() override;
+
+    void UpdateNum(int num);
+    void UpdateCoin();
+
+    void OnOneStepBtn();
+    void TwoStepBtn();
+    void OneAni();
+    void TwoAni();
+
+    // The progress manager (the game controller's), or null.
+    UserMgr* userMgr() const;
+    uiGameViewBind* Bind() const { return _bind.Get(); }
+
+private:
+    void Pulse(const engine::Ref<engine::UiImage>& image, engine::Ref<engine::Sequence>& pulse);
+
+    engine::Ref<uiGameViewBind> _bind;
+    engine::Ref<engine::Sequence> _onePulse;
+    engine::Ref<engine::Sequence> _twoPulse;
+};

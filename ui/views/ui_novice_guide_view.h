@@ -1,0 +1,60 @@
+// uiNoviceGuideView: the tutorial's layer over the in-run screen: a pulsing hand over the
+// one-step button with the rest of the screen shaded, then, after the first one-step press,
+// the hand over the two-step button with the shading swapped; the first two-step press closes
+// it. Single instance, Dialog layer. The starting layout (left shading shown, right hidden,
+// hand at the left marker) is the template's.
+//
+// Nothing of the guide takes taps: shading and hand let every press through to the step
+// buttons below (the template marks none of them as a raycast target).
+//
+// A guide that ended while this view was still loading (a two-step press came first) has no
+// reactions registered to close it, so the view closes itself as soon as it is shown.
+//
+// uiNoviceGuideViewBind is the bind component its template carries.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/tween.h"
+#include "ui/ui_instance.h"
+
+class uiNoviceGuideViewBind final : public engine::Cloneable<uiNoviceGuideViewBind> {
+public:
+    engine::Ref<engine::Node> Shadelfet;  // shading while the hand points at the left button
+    engine::Ref<engine::Node> ShadeRigt;  // shading while it points at the right button
+    engine::Ref<engine::Node> Posleft;    // the hand's place over the left button
+    engine::Ref<engine::Node> PosRight;   // the hand's place over the right button
+    engine::Ref<engine::Node> Hand;
+
+    void RemapReferences(const engine::CloneMap& map) override;
+};
+
+class uiNoviceGuideView final : public UIInstance {
+public:
+    // The hand's pulse: down to this scale over one half, back to 1 over the other.
+    static constexpr float kHandPulseScale = 0.8f;
+    static constexpr float kHandPulseHalf = 0.5f;
+
+    static void Show();
+    static void Close() {}
+
+    void OnLoadFinish() override;
+    void OnShow() override;
+
+    // The first one-step press: the hand moves over the two-step button, the shading swaps.
+    void StartCall();
+    // The two-step press: the guide view closes.
+    void NextCall();
+    // Starts the hand's pulse (nothing calls it).
+    void Init() { HandleAni(); }
+    // The hand's endless pulse; a new start replaces the one running.
+    void HandleAni();
+
+    uiNoviceGuideViewBind* Bind() const { return _bind.Get(); }
+    engine::Sequence* HandPulse() const { return _handPulse.Get(); }
+
+private:
+    engine::Ref<uiNoviceGuideViewBind> _bind;
+    engine::Ref<engine::Sequence> _handPulse;
+};

@@ -1,0 +1,236 @@
+#include "ui/views/ui_result_view.h"
+
+#include <string>
+
+#include "engine/ui_tween.h"
+#include "game/collection/audios_mgr.h"
+#include "game/collection/role_mgr.h"
+#include "game/game_controller.h"
+#include "game/handle.h"
+#include "game/maps_mgr.h"
+#include "game/user_mgr.h"
+#include "ui/ui_mgr.h"
+#include "ui/ui_utility.h"
+#include "ui/views/ui_game_view.h"
+#include "ui/views/ui_main_view.h"
+#include "ui/views/view_helpers.h"
+#include "ui/views/view_links.h"
+
+namespace {
+
+constexpr const char* kView = "uiResultView";
+
+// The wobble of the advertisement picture: a tilt each way and a slight shrink between.
+constexpr float kWobbleAngle = 10;
+constexpr float kWobbleScale = 0.98f;
+
+}  // namespace
+
+void uiResultViewBind::RemapReferences(const engine::CloneMap& map) {
+    Bg = map.Remap(Bg);
+    HomeBtn = map.Remap(HomeBtn);
+    AdBtn = map.Remap(AdBtn);
+    AgainBtn = map.Remap(AgainBtn);
+    ChangBtn = map.Remap(ChangBtn);
+    TileImage = map.Remap(TileImage);
+    Grade = map.Remap(Grade);
+    HighestGrade = map.Remap(HighestGrade);
+    Role = map.Remap(Role);
+    AdImage = map.Remap(AdImage);
+    RoleBtn = map.Remap(RoleBtn);
+}
+
+void uiResultView::Show(bool /*value*/) {
+    UIMgr::Show<uiResultView>();
+}
+
+void uiResultView::OnLoadFinish() {
+    UIInstance::OnLoadFinish();
+    _bind = views::FetchBind<uiResultViewBind>(GetNode(), kView, "uiResultViewBind");
+    if (!_bind) {
+        return;
+    }
+    if (engine::RectTransform* bg = _bind->Bg.Get()) {
+        _originalPosY = bg->AnchoredPosition().y;
+    }
+    views::OnClick(_bind->AdBtn, this, &uiResultView::OnAdBtn, "AdBtn");
+    views::OnClick(_bind->AgainBtn, this, &uiResultView::OnAgainBtn, "AgainBtn");
+    views::OnClick(_bind->HomeBtn, this, &uiResultView::OnHomeBtn, "HomeBtn");
+    views::OnClick(_bind->ChangBtn, this, &uiResultView::OnChangeBtn, "ChangBtn");
+    views::OnClick(_bind->RoleBtn, this, &uiResultView::OnRoleBtn, "RoleBtn");
+    PayChangBtnAni();
+}
+
+void uiResultView::OnShow() {
+    UIInstance::OnShow();
+    // Taps were switched off by the last choice; this show offers the choice again.
+    GetCanvasGroup()->SetInteractable(true);
+    AdAni();
+    if (engine::RectTransform* bg = _bind ? _bind->Bg.Get() : nullptr) {
+        views::Stop(_panelMove);
+        bg->SetAnchoredPosition3D({bg->AnchoredPosition().x, _originalPosY, 0});
+    }
+    Init();
+    PayDropAni();
+    GameController* game = GameController::Instance();
+    if (_bind && _bind->Role && game) {
+        _bind->Role->SetTexture(game->renderTexture);
+    }
+}
+
+void uiResultView::Init() {
+    GameController* game = views::Game(kView);
+    if (!game || !game->UserMgr) {
+        return;
+    }
+    UserMgr& progress = *game->UserMgr;
+    const bool record = progress.TryUpdateHistoryGrade();
+    if (_bind) {
+        UIUtility::SetSprite(_bind->TileImage.Get(), EImagePath::icon,
+                             record ? kRecordSprite : kGameOverSprite, false);
+        views::SetText(_bind->Grade, std::to_string(progress.Grade()));
+        views::SetText(_bind->HighestGrade,
+                       std::string(kBestPrefix) + std::to_string(progress.HistoryMaxgrade()));
+    }
+    progress.ReshGrade();
+}
+
+void uiResultView::OnClose() {
+    UIInstance::OnClose();
+    uiGameView* run = uiGameView::instance();
+    GameController* game = GameController::Instance();
+    if (run && game && game->UserMgr) {
+        run->UpdateNum(game->UserMgr->Grade());
+    }
+}
+
+void uiResultView::OnAgainBtn() {
+    GameController* game = views::Game(kView);
+    if (!game || !game->MapsMgr) {
+        return;
+    }
+    MapsMgr& maps = *game->MapsMgr;
+    maps.InitClearMap();
+    maps.InitCellNums();
+    maps.CreatInitMap();
+    maps.IsResurgence = false;
+    game->GameSate(true);
+    if (Handle* handle = Handle::instance()) {
+        handle->Init();
+    } else {
+        engine::log::Error("uiResultView: no step control; the new run cannot step");
+    }
+    PayUpAni();
+    if (game->RoleMgr) {
+        AudiosMgr::Instance()->PlayRoleSound(game->RoleMgr->CurRoleConfig(),
+                                             RoleSound::StartSound);
+    }
+}
+
+void uiResultView::OnHomeBtn() {
+    uiMainView::Show();
+    if (uiGameView* run = uiGameView::instance()) {
+        run->OnClose();
+    }
+    if (GameController* game = views::Game(kView); game && game->MapsMgr) {
+        game->MapsMgr->IsResurgence = false;
+    }
+    PayUpAni();
+}
+
+void uiResultView::OnChangeBtn() {
+    OpenShop();
+}
+
+void uiResultView::OnRoleBtn() {
+    OpenShop();
+}
+
+void uiResultView::OpenShop() {
+    AudiosMgr::Instance()->PlayBtnSound("click");
+    engine::Ref<uiResultView> self(this);
+    views::OpenShop([self] {
+        if (uiResultView* view = self.Get()) {
+            view->ShopCall();
+        }
+    });
+}
+
+void uiResultView::ShopCall() {
+    if (uiGameView* run = uiGameView::instance()) {
+        run->UpdateCoin();
+    }
+}
+
+void uiResultView::PayDropAni() {
+    engine::RectTransform* bg = _bind ? _bind->Bg.Get() : nullptr;
+    if (!bg) {
+        return;
+    }
+    views::Stop(_panelMove);
+    _panelMove = &engine::tween::NewSequence()
+                      .Append(engine::tween::AnchorPosY(*bg, kDropY, kDropTime))
+                      .Insert(kDropTime, engine::tween::AnchorPosY(*bg, 0, kSettleTime));
+}
+
+void uiResultView::PayUpAni() {
+    // One choice per show: no second run or second trip home while the panel leaves.
+    GetCanvasGroup()->SetInteractable(false);
+    views::Stop(_panelMove);
+    engine::Ref<uiResultView> self(this);
+    auto close = [self] {
+        if (uiResultView* view = self.Get()) {
+            view->OnClose();
+        }
+    };
+    engine::RectTransform* bg = _bind ? _bind->Bg.Get() : nullptr;
+    if (!bg) {
+        close();
+        return;
+    }
+    _panelMove = &engine::tween::Play(engine::tween::AnchorPosY(*bg, _originalPosY, kUpTime))
+                      .OnComplete(close);
+}
+
+void uiResultView::PayChangBtnAni() {
+    views::Stop(_changAni);
+    engine::Button* button = _bind ? _bind->ChangBtn.Get() : nullptr;
+    if (!button) {
+        return;
+    }
+    engine::Node& node = button->GetNode();
+    engine::Ref<uiResultView> self(this);
+    const float s = kChangPulseScale;
+    _changAni = &engine::tween::NewSequence()
+                     .Append(engine::tween::Scale(node, {s, s, s}, kChangPulseHalf))
+                     .Insert(kChangPulseHalf,
+                             engine::tween::Scale(node, engine::Vec3::One(), kChangPulseHalf))
+                     .OnComplete([self] {
+                         if (uiResultView* view = self.Get()) {
+                             view->PayChangBtnAni();
+                         }
+                     });
+}
+
+void uiResultView::AdAni() {
+    views::Stop(_adAni);
+    engine::UiImage* image = _bind ? _bind->AdImage.Get() : nullptr;
+    if (!image) {
+        return;
+    }
+    engine::Node& node = image->GetNode();
+    engine::Ref<uiResultView> self(this);
+    const engine::Vec3 small{kWobbleScale, kWobbleScale, kWobbleScale};
+    _adAni = &engine::tween::NewSequence()
+                  .Insert(0, engine::tween::LocalRotateZ(node, kWobbleAngle, 0.5f))
+                  .Insert(0.5f, engine::tween::Scale(node, small, 0.25f))
+                  .Insert(0.75f, engine::tween::Scale(node, engine::Vec3::One(), 0.25f))
+                  .Insert(1.0f, engine::tween::LocalRotateZ(node, -kWobbleAngle, 0.5f))
+                  .Insert(1.25f, engine::tween::Scale(node, engine::Vec3::One(), 0.25f))
+                  .Insert(1.5f, engine::tween::Scale(node, small, 0.25f))
+                  .OnComplete([self] {
+                      if (uiResultView* view = self.Get()) {
+                          view->AdAni();
+                      }
+                  });
+}

@@ -1,0 +1,89 @@
+// uiResultView: the end of a run that was not revived. On every show it records a new best
+// score, shows the run's score and the best under a title that tells whether the record was
+// broken ("RecordBreak" or "GameOver" of the icon set), shows the current role through the
+// preview texture, resets the score and drops its panel in. Its buttons start another run, go
+// back to the main menu or open the role shop. Single instance, Dialog layer.
+//
+// Once the player picks another run or the menu, the screen takes no more taps while its panel
+// slides up, so one tap starts one run; the next show takes taps again.
+//
+// uiResultViewBind is the bind component its template carries.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/tween.h"
+#include "engine/ui_controls.h"
+#include "engine/ui_rect.h"
+#include "engine/ui_text.h"
+#include "ui/ui_instance.h"
+
+class uiResultViewBind final : public engine::Cloneable<uiResultViewBind> {
+public:
+    engine::Ref<engine::RectTransform> Bg;  // the panel, sliding in and out vertically
+    engine::Ref<engine::Button> HomeBtn;
+    engine::Ref<engine::Button> AdBtn;  // no action
+    engine::Ref<engine::Button> AgainBtn;
+    engine::Ref<engine::Button> ChangBtn;  // opens the role shop; pulses
+    engine::Ref<engine::UiImage> TileImage;
+    engine::Ref<engine::Text> Grade;
+    engine::Ref<engine::Text> HighestGrade;
+    engine::Ref<engine::RawImage> Role;     // shows the role preview texture
+    engine::Ref<engine::UiImage> AdImage;   // wobbles
+    engine::Ref<engine::Button> RoleBtn;    // opens the role shop
+
+    void RemapReferences(const engine::CloneMap& map) override;
+};
+
+class uiResultView final : public UIInstance {
+public:
+    static constexpr const char* kRecordSprite = "RecordBreak";
+    static constexpr const char* kGameOverSprite = "GameOver";
+    static constexpr const char* kBestPrefix = "最佳：";
+    // The panel's drop: to kDropY over kDropTime, then to 0 over kSettleTime; back up over
+    // kUpTime.
+    static constexpr float kDropY = 500;
+    static constexpr float kDropTime = 0.5f;
+    static constexpr float kSettleTime = 0.2f;
+    static constexpr float kUpTime = 0.5f;
+    // The change button's pulse: to this scale over one half, back to 1 over the other.
+    static constexpr float kChangPulseScale = 0.9f;
+    static constexpr float kChangPulseHalf = 0.5f;
+
+    // `value` has no effect on the screen.
+    static void Show(bool value);
+    static void Close() {}
+
+    void OnLoadFinish() override;
+    void OnShow() override;
+    void OnClose() override;
+
+    void OnAgainBtn();
+    void OnHomeBtn();
+    void OnChangeBtn();
+    void OnRoleBtn();
+    void OnAdBtn() {}
+    // The role shop reports back: the in-run screen's coin count is refreshed.
+    void ShopCall();
+
+    void PayDropAni();
+    void PayUpAni();
+    void PayChangBtnAni();
+    void AdAni();
+
+    uiResultViewBind* Bind() const { return _bind.Get(); }
+    float OriginalPosY() const { return _originalPosY; }
+    engine::Sequence* AdWobble() const { return _adAni.Get(); }
+
+private:
+    // Fills the screen from the player's progress and resets the score.
+    void Init();
+    void OpenShop();
+
+    engine::Ref<uiResultViewBind> _bind;
+    float _originalPosY = 0;
+    engine::Ref<engine::Sequence> _panelMove;
+    engine::Ref<engine::Sequence> _changAni;
+    engine::Ref<engine::Sequence> _adAni;
+};

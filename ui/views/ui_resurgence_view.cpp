@@ -1,0 +1,106 @@
+#include "ui/views/ui_resurgence_view.h"
+
+#include "game/game_controller.h"
+#include "game/handle.h"
+#include "game/maps_mgr.h"
+#include "game/reward_type.h"
+#include "game/user_mgr.h"
+#include "ui/ui_mgr.h"
+#include "ui/views/ui_game_view.h"
+#include "ui/views/ui_result_view.h"
+#include "ui/views/view_helpers.h"
+
+namespace {
+constexpr const char* kView = "uiResurgenceView";
+}  // namespace
+
+void uiResurgenceViewBind::RemapReferences(const engine::CloneMap& map) {
+    CloseBtn = map.Remap(CloseBtn);
+    YesBtn = map.Remap(YesBtn);
+    NoBtn = map.Remap(NoBtn);
+    Bg = map.Remap(Bg);
+}
+
+void uiResurgenceView::Show() {
+    UIMgr::Show<uiResurgenceView>();
+}
+
+void uiResurgenceView::OnLoadFinish() {
+    UIInstance::OnLoadFinish();
+    _bind = views::FetchBind<uiResurgenceViewBind>(GetNode(), kView, "uiResurgenceViewBind");
+    if (!_bind) {
+        return;
+    }
+    views::OnClick(_bind->CloseBtn, this, &uiResurgenceView::OnCloseBtn, "CloseBtn");
+    views::OnClick(_bind->YesBtn, this, &uiResurgenceView::OnYesBtn, "YesBtn");
+    views::OnClick(_bind->NoBtn, this, &uiResurgenceView::OnNoBtn, "NoBtn");
+}
+
+void uiResurgenceView::OnShow() {
+    UIInstance::OnShow();
+    // Taps were switched off by the last choice; this show offers the choice again.
+    GetCanvasGroup()->SetInteractable(true);
+    if (_bind && _bind->Bg) {
+        _bind->Bg->SetLocalScale({0, 0, 0});
+    }
+    if (GameController* game = views::Game(kView)) {
+        game->GameSate(false);
+    }
+    PayShowAni();
+}
+
+void uiResurgenceView::OnClose() {
+    UIInstance::OnClose();
+}
+
+void uiResurgenceView::OnYesBtn() {
+    GameController* game = views::Game(kView);
+    if (!game || !game->UserMgr || !game->MapsMgr) {
+        return;
+    }
+    // Too few coins: the payment tells the player, and the dialog stays as it is.
+    if (!game->UserMgr->OnTryCostCurrency(kReviveCost, RewardType::coin)) {
+        return;
+    }
+    game->MapsMgr->Resurgence();
+    uiGameView::Show();
+    if (Handle* handle = Handle::instance()) {
+        handle->Init();
+    } else {
+        engine::log::Error("uiResurgenceView: no step control; the revived run cannot step");
+    }
+    PayCloseAni();
+}
+
+void uiResurgenceView::OnNoBtn() {
+    uiResultView::Show(false);
+    PayCloseAni();
+}
+
+void uiResurgenceView::OnCloseBtn() {
+    PayCloseAni();
+}
+
+void uiResurgenceView::PayShowAni() {
+    views::Stop(_scale);
+    if (engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr) {
+        _scale = &engine::tween::Play(engine::tween::Scale(*bg, engine::Vec3::One(), kScaleTime));
+    }
+}
+
+void uiResurgenceView::PayCloseAni() {
+    GetCanvasGroup()->SetInteractable(false);
+    views::Stop(_scale);
+    engine::Ref<uiResurgenceView> self(this);
+    auto close = [self] {
+        if (uiResurgenceView* view = self.Get()) {
+            view->OnClose();
+        }
+    };
+    engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr;
+    if (!bg) {
+        close();
+        return;
+    }
+    _scale = &engine::tween::Play(engine::tween::Scale(*bg, {0, 0, 0}, kScaleTime)).OnComplete(close);
+}

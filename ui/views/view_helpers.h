@@ -1,0 +1,80 @@
+// Helpers the game's views share: click handlers bound through a handle to their view (so a
+// listener never reaches a view that is gone), the bind component a view's template carries,
+// the game controller's managers, and the texts and sequences every screen uses.
+//
+// Limits: main thread only. Every helper that finds something missing (a bind, a button, a
+// manager) logs it with the view's name and skips the step: the game goes on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/tween.h"
+#include "engine/ui_controls.h"
+#include "engine/ui_text.h"
+
+class GameController;
+class NoviceGuideMgr;
+
+namespace views {
+
+// The font every text of the views is drawn with (packed from the CJK font).
+inline constexpr const char* kFontPath = "ui/fonts/wqy-microhei.ttc";
+
+// The game controller, or null (logged with `who`, the asking view or step).
+GameController* Game(std::string_view who);
+
+// The tutorial's manager (the game controller's), or null when there is none.
+NoviceGuideMgr* Guide();
+
+// The bind component T on the view's own node; null (logged) when the template lacks it.
+template <class T>
+T* FetchBind(engine::Node& viewNode, std::string_view view, std::string_view bind) {
+    T* found = viewNode.GetComponent<T>();
+    if (!found) {
+        engine::log::Error(engine::Format("{0}: its template carries no {1}; the view stays inert",
+                                          view, bind));
+    }
+    return found;
+}
+
+// Runs `handler` of `view` on every click of `button`. The listener holds a handle to the
+// view, so a click after the view is gone does nothing. A button the bind does not set is
+// logged and left without a handler.
+template <class View>
+void OnClick(const engine::Ref<engine::Button>& button, View* view, void (View::*handler)(),
+             std::string_view what) {
+    engine::Button* target = button.Get();
+    if (!target) {
+        engine::log::Error(
+            engine::Format("{0}: the bind's {1} is not set; it has no handler", view->TypeName(),
+                           what));
+        return;
+    }
+    engine::Ref<View> self(view);
+    target->AddListener([self, handler] {
+        if (View* v = self.Get()) {
+            (v->*handler)();
+        }
+    });
+}
+
+// Sets a text control's text; nothing when the control is not set.
+inline void SetText(const engine::Ref<engine::Text>& text, std::string value) {
+    if (engine::Text* control = text.Get()) {
+        control->SetText(std::move(value));
+    }
+}
+
+// Kills a running sequence where it stands (no completion) and forgets it.
+inline void Stop(engine::Ref<engine::Sequence>& sequence) {
+    if (engine::Sequence* running = sequence.Get(); running && running->IsActive()) {
+        running->Kill(false);
+    }
+    sequence.Reset();
+}
+
+}  // namespace views

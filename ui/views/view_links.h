@@ -1,0 +1,24 @@
+// The screens the menu and the result screen open but that live in other view modules: the
+// settings dialog, the role shop and the reward box dialog. Each opener asks the UI manager for
+// the view by its class name, so until a screen's module has added its class the request fails
+// the way the manager reports it ("Load UI fail ui == null resource…") and nothing else happens.
+//
+// The shop and the box dialog take a callback their screen runs when it reports back (after a
+// purchase; after the box is opened). It reaches the screen through the screen's own static
+// Show once that exists; until then it is dropped, since no screen can call it.
+//
+// Limits: main thread only.
+#pragma once
+
+#include <functional>
+
+namespace views {
+
+// uiSetview.Show()
+void OpenSettings();
+// uiShopView.Show(buyBackcall)
+void OpenShop(std::function<void()> buyBackcall);
+// uiBoxRewarView.Show(backCall)
+void OpenBoxReward(std::function<void()> backCall);
+
+}  // namespace views
