@@ -1,8 +1,6 @@
 #include "data/direct_cell.h"
 
-#include <bit>
 #include <charconv>
-#include <cstring>
 #include <system_error>
 
 namespace direct_cell {
@@ -17,68 +15,21 @@ bool IsDigit(char c) {
 constexpr int kMaxDigits = 9;
 
 // Where the cell being read ends. A whole cell ends at a known position; a cell of a row at the
-// next tab or CR LF, which the row is known to hold, so reading on to it is always in bounds
-// there. Either may read whole words where eight bytes are in bounds.
+// next tab or CR LF, which the row is known to hold, so reading on to it is always in bounds.
 struct WholeCell {
     const char* end;
     bool Before(const char* pos) const { return pos < end; }
     bool AtEnd(const char* pos) const { return pos == end; }
-    bool WordAt(const char* pos) const { return end - pos >= 8; }
 };
 struct CellOfRow {
-    const char* limit;
     bool Before(const char*) const { return true; }
     bool AtEnd(const char* pos) const { return AtCellEnd(pos); }
-    bool WordAt(const char* pos) const { return limit - pos >= 8; }
 };
-
-// The run of decimal digits at `pos`, from the eight bytes there: how many digits (8 when the
-// run may go on past them) and, when fewer, their value, worked out without a branch per digit
-// (the usual cell's digits are then read with no mispredicted loop exit).
-struct DigitWord {
-    std::size_t length;
-    std::uint32_t value;
-};
-DigitWord ReadDigitWord(const char* pos) {
-    std::uint64_t word;
-    std::memcpy(&word, pos, sizeof word);
-    // Each byte minus '0': a digit's value, or (for a byte below '0', whose borrow only spoils
-    // the bytes after it) at least 0x80. A byte whose high bit is set here, or becomes set on
-    // adding 0x76, is no digit; the lowest such byte ends the run.
-    const std::uint64_t values = word - 0x3030303030303030ull;
-    const std::uint64_t nonDigits =
-        (values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull;
-    if (nonDigits == 0) {
-        return {8, 0};
-    }
-    const auto length = static_cast<std::size_t>(std::countr_zero(nonDigits)) >> 3;
-    if (length == 0) {
-        return {0, 0};
-    }
-    // The run's digits moved to the top bytes, below them zero digits, and the eight digits
-    // combined pairwise: tens, then hundreds and ten thousands, in three multiplications.
-    std::uint64_t digits = values << (64 - 8 * length);
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-              (((digits >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-             32;
-    return {length, static_cast<std::uint32_t>(digits)};
-}
 
 // Reads the run of decimal digits at `pos` and moves past it; returns how many there were.
 // `value` is their number, wrapping harmlessly when there are too many to be used.
 template <class Bound>
 std::size_t ReadDigits(const char*& pos, Bound bound, std::uint32_t& value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (false && bound.WordAt(pos)) {
-            const DigitWord run = ReadDigitWord(pos);
-            if (run.length < 8) {
-                pos += run.length;
-                value = run.value;
-                return run.length;
-            }
-        }
-    }
     const char* const first = pos;
     value = 0;
     while (bound.Before(pos) && IsDigit(*pos)) {
@@ -135,7 +86,12 @@ const char* ReadInt32ListAt(const char* pos, Bound bound, std::vector<std::int32
     if (count == 0) {
         return nullptr;
     }
-    out.assign(values, values + count);
+    // Element by element rather than assign(): for a few ints a library copy costs more.
+    out.clear();
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out.push_back(values[i]);
+    }
     return pos;
 }
 
@@ -148,7 +104,7 @@ constexpr std::uint32_t kIntegerPowersOfTen[] = {1,     10,     100,     1000,
                                                  10000, 100000, 1000000, 10000000};
 
 float ShortDecimal(std::uint32_t digits, std::size_t fractionDigits) {
-    constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     return static_cast<float>(digits) / kPowersOfTen[fractionDigits];
 }
 
@@ -216,17 +172,17 @@ bool ReadInt32(std::string_view cell, std::int32_t& out) {
     return ReadInt32At(cell.data(), WholeCell{cell.data() + cell.size()}, out) != nullptr;
 }
 
-const char* ReadInt32InRow(const char* pos, const char* limit, std::int32_t& out) {
-    return ReadInt32At(pos, CellOfRow{limit}, out);
+const char* ReadInt32InRow(const char* pos, std::int32_t& out) {
+    return ReadInt32At(pos, CellOfRow{}, out);
 }
 
 bool ReadFloat(std::string_view cell, float& out) {
     return ReadFloatCell(cell, out);
 }
 
-const char* ReadFloatInRow(const char* pos, const char* limit, float& out) {
+const char* ReadFloatInRow(const char* pos, float& out) {
     // The usual cell in one pass; it is the very cells ReadFloat reads as a short decimal.
-    if (const char* end = ReadShortDecimalAt(pos, CellOfRow{limit}, out)) {
+    if (const char* end = ReadShortDecimalAt(pos, CellOfRow{}, out)) {
         return end;
     }
     // Any other cell: its end, unless a character shows first that no cell ReadFloat takes can
@@ -245,8 +201,8 @@ bool ReadInt32List(std::string_view cell, std::vector<std::int32_t>& out) {
     return ReadInt32ListAt(cell.data(), WholeCell{cell.data() + cell.size()}, out) != nullptr;
 }
 
-const char* ReadInt32ListInRow(const char* pos, const char* limit, std::vector<std::int32_t>& out) {
-    return ReadInt32ListAt(pos, CellOfRow{limit}, out);
+const char* ReadInt32ListInRow(const char* pos, std::vector<std::int32_t>& out) {
+    return ReadInt32ListAt(pos, CellOfRow{}, out);
 }
 
 }  // namespace direct_cell

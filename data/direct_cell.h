@@ -13,12 +13,11 @@
 //
 // Each reader also comes in a row form (…InRow), which reads the cell that starts at `pos` in a
 // row of table text and so needs no separate search for where the cell ends. A cell ends at a
-// tab or at the CR of a CR LF; the caller guarantees a CR LF follows `pos` in the text, and
-// that the text may be read up to `limit`, so the reader may read eight bytes at a time. The
-// row form returns the cell's end when it took the cell, and null (with `out` untouched) when
-// the cell is not in the reader's shape; it shares its code with the whole-cell form, and takes
-// a cell exactly when the whole-cell form takes it, with the same value (formatter_fuzz checks
-// this too).
+// tab or at the CR of a CR LF; the caller guarantees a CR LF follows `pos` in the text, which
+// bounds every read. The row form returns the cell's end when it took the cell, and null (with
+// `out` untouched) when the cell is not in the reader's shape; it shares its code with the
+// whole-cell form, and takes a cell exactly when the whole-cell form takes it, with the same value
+// (formatter_fuzz checks this too).
 #pragma once
 
 #include <cstddef>
@@ -35,19 +34,19 @@ inline bool AtCellEnd(const char* pos) {
 
 // `-`? followed by 1 to 9 decimal digits: always in range, so always the general road's value.
 bool ReadInt32(std::string_view cell, std::int32_t& out);
-const char* ReadInt32InRow(const char* pos, const char* limit, std::int32_t& out);
+const char* ReadInt32InRow(const char* pos, std::int32_t& out);
 
 // A cell that starts with a digit (or `-` and a digit), ends with a digit and is one whole
 // number for std::from_chars, in range. Cells with white space, `+`, or a failure of any kind
 // are left to the general road.
 bool ReadFloat(std::string_view cell, float& out);
-const char* ReadFloatInRow(const char* pos, const char* limit, float& out);
+const char* ReadFloatInRow(const char* pos, float& out);
 
 // The bare list cell `a,b,c` of an int32 list, each element in the ReadInt32 shape, with at
 // most one trailing `,` (which adds nothing, as when parsing `[a,b,c,]`), and at most
 // kMaxListElements elements. `out` is then given exactly its elements, in one allocation.
 inline constexpr std::size_t kMaxListElements = 32;
 bool ReadInt32List(std::string_view cell, std::vector<std::int32_t>& out);
-const char* ReadInt32ListInRow(const char* pos, const char* limit, std::vector<std::int32_t>& out);
+const char* ReadInt32ListInRow(const char* pos, std::vector<std::int32_t>& out);
 
 }  // namespace direct_cell

@@ -3,7 +3,8 @@
 // file); storing again under a key replaces the record in place. Nothing is ever removed.
 //
 // A table is filled by one loader before it is shared and only read afterwards; it takes no
-// locks. Lookup by key is a hash lookup; the floor lookup walks every key.
+// locks. Lookup by key is one array or hash lookup (data/int32_index.h for the usual 32-bit
+// integer keys); the floor lookup walks every key.
 //
 // A loaded table keeps its records in one row store: each record it hands out shares ownership
 // of that store, so a record stays alive while any reference to it is held, even after its

@@ -1,6 +1,5 @@
 #include "data/table_builder.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -12,6 +11,7 @@
 #include "data/table_database.h"
 #include "data/table_error.h"
 #include "data/table_text.h"
+#include "engine/assert.h"
 #include "engine/log.h"
 
 namespace table_builder {
@@ -339,6 +339,7 @@ public:
     const char* LineEnd(const char* pos) const {
         for (;;) {
             pos = table_text::Find(pos, rowsEnd_, textEnd_, table_text::kLineEnd.front());
+            BH_ASSERT(pos < rowsEnd_, "every row ends with a CR LF before rowsEnd_");
             if (pos[1] == table_text::kLineEnd.back()) {
                 return pos;
             }
@@ -352,6 +353,7 @@ private:
         for (;;) {
             pos = table_text::FindEither(pos, rowsEnd_, textEnd_, kCellSeparator,
                                          table_text::kLineEnd.front());
+            BH_ASSERT(pos < rowsEnd_, "every row ends with a CR LF before rowsEnd_");
             if (direct_cell::AtCellEnd(pos)) {
                 return pos;
             }
@@ -374,11 +376,10 @@ private:
             case CellRoute::Ignored:
                 return CellEnd(pos);
             case CellRoute::Int32:
-                end =
-                    direct_cell::ReadInt32InRow(pos, textEnd_, *static_cast<std::int32_t*>(target));
+                end = direct_cell::ReadInt32InRow(pos, *static_cast<std::int32_t*>(target));
                 break;
             case CellRoute::Float:
-                end = direct_cell::ReadFloatInRow(pos, textEnd_, *static_cast<float*>(target));
+                end = direct_cell::ReadFloatInRow(pos, *static_cast<float*>(target));
                 break;
             case CellRoute::Text: {
                 end = CellEnd(pos);
@@ -388,7 +389,7 @@ private:
             }
             case CellRoute::Int32List:
                 end = direct_cell::ReadInt32ListInRow(
-                    pos, textEnd_, *static_cast<std::vector<std::int32_t>*>(target));
+                    pos, *static_cast<std::vector<std::int32_t>*>(target));
                 break;
             case CellRoute::General:
                 break;

@@ -3,7 +3,9 @@
 // general reading gives: the direct reading of bare list cells (values, messages and failures),
 // and the direct readers of int32, float and int32-list cells (data/direct_cell.h), which must
 // give the general reading's value, bit for bit, whenever they take a cell, where the general
-// reading logs nothing and raises nothing, and must leave their target alone otherwise.
+// reading logs nothing and raises nothing, and must leave their target alone otherwise; and
+// their row forms, which read a cell where it stands in a row, must take the cell exactly when
+// the whole-cell forms take it, with the same value, and end it where it ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -114,6 +116,48 @@ void CheckDirectCellsAgree(std::string_view cell) {
     }
 }
 
+// The input as the first cell of a row, which ends at its first tab or CR LF.
+void CheckRowFormsAgree(std::string_view text) {
+    const std::string row = std::string(text) + "\r\n";
+    std::size_t length = 0;
+    while (!direct_cell::AtCellEnd(row.data() + length)) {
+        ++length;
+    }
+    const std::string_view cell(row.data(), length);
+    const char* const cellEnd = row.data() + length;
+    auto agree = [&](bool whole, const char* end, bool sameValue) {
+        return whole ? end == cellEnd && sameValue : end == nullptr;
+    };
+
+    std::int32_t wholeNumber = 7;
+    std::int32_t rowNumber = 7;
+    const bool wholeInt = direct_cell::ReadInt32(cell, wholeNumber);
+    if (!agree(wholeInt, direct_cell::ReadInt32InRow(row.data(), rowNumber),
+               wholeNumber == rowNumber) ||
+        (!wholeInt && rowNumber != 7)) {
+        Fail("the row form of the int32 reader differs from the whole-cell form");
+    }
+
+    float wholeReal = 0.75f;
+    float rowReal = 0.75f;
+    const bool wholeFloat = direct_cell::ReadFloat(cell, wholeReal);
+    if (!agree(wholeFloat, direct_cell::ReadFloatInRow(row.data(), rowReal),
+               SameBits(wholeReal, rowReal)) ||
+        (!wholeFloat && !SameBits(rowReal, 0.75f))) {
+        Fail("the row form of the float reader differs from the whole-cell form");
+    }
+
+    const std::vector<std::int32_t> untouched{7};
+    std::vector<std::int32_t> wholeList = untouched;
+    std::vector<std::int32_t> rowList = untouched;
+    const bool wholeInts = direct_cell::ReadInt32List(cell, wholeList);
+    if (!agree(wholeInts, direct_cell::ReadInt32ListInRow(row.data(), rowList),
+               wholeList == rowList) ||
+        (!wholeInts && rowList != untouched)) {
+        Fail("the row form of the int32 list reader differs from the whole-cell form");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -146,5 +190,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckBareListAgrees<std::vector<bool>>(text);
     CheckBareListAgrees<Array<char>>(text);
     CheckDirectCellsAgree(text);
+    CheckRowFormsAgree(text);
     return 0;
 }

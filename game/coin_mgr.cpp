@@ -1,5 +1,7 @@
 #include "game/coin_mgr.h"
 
+#include <limits>
+
 #include "data/table_database.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -37,8 +39,10 @@ void CoinMgr::Init() {
 }
 
 int CoinMgr::RandomIndex(const std::vector<int>& array, int total) {
-    const int a = total > 0 ? engine::random::Range(1, total + 1) : 1;
-    int sum = 0;
+    // The draw's bound is exclusive; at the top of the int range total + 1 would overflow.
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    const int a = total > 0 ? engine::random::Range(1, total < kIntMax ? total + 1 : kIntMax) : 1;
+    std::int64_t sum = 0;  // weights of any size add up without overflow
     for (std::size_t i = 0; i < array.size(); ++i) {
         sum += array[i];
         if (a < sum) {
@@ -50,7 +54,7 @@ int CoinMgr::RandomIndex(const std::vector<int>& array, int total) {
 
 int CoinMgr::RandomCoinPos() {
     std::vector<int> weights;
-    int total = 0;
+    std::int64_t total = 0;
     if (_coinTables) {
         for (auto it = _coinTables->begin(); it != _coinTables->end(); ++it) {
             if (std::shared_ptr<CoinConfig> row = *it) {
@@ -59,7 +63,17 @@ int CoinMgr::RandomCoinPos() {
             }
         }
     }
-    return RandomIndex(weights, total) + kShortestDistance;
+    if (total > std::numeric_limits<int>::max()) {
+        if (!_weightFaultLogged) {
+            _weightFaultLogged = true;
+            engine::log::Error(engine::Format(
+                "{0}: the weights add up to {1}, past what a draw can reach: coins are spaced {2} "
+                "bricks apart",
+                kCoinTableName, total, kShortestDistance));
+        }
+        return kShortestDistance;
+    }
+    return RandomIndex(weights, static_cast<int>(total)) + kShortestDistance;
 }
 
 engine::Node* CoinMgr::GetCell(int cellId) {

@@ -5,9 +5,12 @@
 // by the bricks when the character lands on them.
 //
 // Limits: main thread only. A position whose brick does not exist gets no coin and is not tried
-// again. Pool failures (the coin template not loaded yet) are logged and end the placing.
+// again. Pool failures (the coin template not loaded yet) are logged and end the placing. Weights
+// that add up past what one draw can reach (the int range) are logged once and read as an empty
+// table: coins 2 bricks apart.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -57,4 +60,5 @@ private:
 
     std::shared_ptr<TableT<CoinConfig>> _coinTables;
     std::vector<int> _coinId;  // brick Ids chosen to carry a coin in this run, increasing
+    bool _weightFaultLogged = false;
 };

@@ -22,7 +22,9 @@ constexpr const char* kPoolMissing = "该池子：'{0}'不存在或已被清理�
 PoolMgr::PoolMgr() : _isNnifiedMgr(true) {}
 
 void PoolMgr::InitPool(PoolType poolType, const engine::Node& prefab, int count) {
-    if (!_poolTotal) {
+    // A common root on its way out (destroyed this frame) counts as gone: a pool root put
+    // under it would go with it at the end of the frame.
+    if (!_poolTotal || _poolTotal->DestroyRequested()) {
         _poolTotal = engine::Node::Create("PoolMgr");
     }
     if (_poolDic.contains(poolType)) {

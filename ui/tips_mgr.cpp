@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/ui_tween.h"
 #include "pools/pool_mgr.h"
+#include "resources/asset_bundle_mgr.h"
 #include "resources/resources_database.h"
 #include "ui/tip_show.h"
 #include "ui/ui_mgr.h"
@@ -33,6 +34,17 @@ void TipsMgr::Init() {
             engine::log::Error(error.what());
         }
     });
+}
+
+engine::Node* TipsMgr::LoadTipPrefab() {
+    const Asset canvas =
+        AssetBundleMgr::ResolveResource(kTipCanvasResource, BundleAssetKind::Template);
+    engine::Node* copy = ResourcesDatabase::Instantiate(canvas);
+    if (!copy) {
+        engine::log::Error(engine::Format(
+            "TipsMgr.LoadTipPrefab: there is no built-in template {0}", kTipCanvasResource));
+    }
+    return copy;
 }
 
 void TipsMgr::ShowTip(const std::string& str, float stayTime, float moveY) {

@@ -10,6 +10,9 @@
 // A tip taken from the pool is shown at full opacity of its group, whatever a surplus fade
 // left on it when it was given back.
 //
+// LoadTipPrefab copies the built-in tip canvas "TipCanvas" (a template at the top of the
+// resource folder) at once; nothing in the game calls it.
+//
 // Limits: main thread only; one instance (SingBase).
 #pragma once
 
@@ -26,6 +29,7 @@
 class TipsMgr final : public SingBase<TipsMgr> {
 public:
     static constexpr const char* kTipPrefabPath = "ui/prefabs/uiTipView.prefab";
+    static constexpr const char* kTipCanvasResource = "TipCanvas";
     static constexpr int kPoolSize = 4;
     static constexpr int kMaxTips = 3;
     // Surplus tips fade out through their group over this time.
@@ -37,6 +41,9 @@ public:
     void ShowTip(const std::string& str, float stayTime, float moveY);
     // Does nothing.
     void UpdateShowAddictTips() {}
+    // A new copy of the built-in tip canvas, a root of the scene; null (logged) when the game
+    // ships none.
+    engine::Node* LoadTipPrefab();
 
     engine::Canvas* TipsCanvas() const { return _tipsCanvas.Get(); }
     engine::Node* TipsBase() const { return _tipsBase.Get(); }

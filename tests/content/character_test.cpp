@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "engine/animation.h"
@@ -88,11 +87,16 @@ TEST(CharacterContentTest, AtlasPictureHasTheSizeTheRegionsAreCutFrom) {
     const auto data = LoadCharacter();
     ASSERT_TRUE(data);
     const std::string svg = ReadText(ContentDir() / "entity/role/character_atlas.svg");
-    std::smatch size;
-    ASSERT_TRUE(
-        std::regex_search(svg, size, std::regex(R"re(<svg[^>]*width="(\d+)" height="(\d+)")re")));
-    EXPECT_EQ(std::stoi(size[1]), data->atlasWidth);
-    EXPECT_EQ(std::stoi(size[2]), data->atlasHeight);
+    // The root element's width="W" and height="H" attributes.
+    const auto start = svg.find("<svg");
+    ASSERT_NE(start, std::string::npos);
+    const std::string root = svg.substr(start, svg.find('>', start) - start);
+    auto attribute = [&](const std::string& name) {
+        const auto at = root.find(" " + name + "=\"");
+        return at == std::string::npos ? -1 : std::stoi(root.substr(at + name.size() + 3));
+    };
+    EXPECT_EQ(attribute("width"), data->atlasWidth);
+    EXPECT_EQ(attribute("height"), data->atlasHeight);
 }
 
 TEST(CharacterContentTest, EveryRoleHasItsPortrait) {

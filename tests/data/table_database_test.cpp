@@ -434,6 +434,84 @@ TEST_F(TableDatabaseTest, ConcurrentLoadsEachGetACompleteTable) {
     EXPECT_EQ(complete, 100);
 }
 
+// Cell and line ends inside rows: a cell ends only at a tab or a CR LF, whatever the field's
+// kind, so a CR alone stays in the cell (where the general reader then trims it from numbers).
+TEST(LoadByString, CellsEndOnlyAtTabsAndLineEnds) {
+    struct Case {
+        const char* what;
+        const char* rows;  // after the header Id, Name, Weight, Costs, Open
+        const char* expected;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"a CR alone in every kind of cell", "1\r\ta\rb\t0.5\r\t1,2\r\ttrue\r\r\n",
+         "Id=1 Name=a\rb Weight=0.5 Costs=1,2 Open=true", 0},
+        {"a CR alone before the line end", "2\tx\r\r\n", "Id=2 Name=x\r", 0},
+        {"a row ending in a tab, and cells beyond the header", "3\t\r\n4\ty\t1\t2\tfalse\t9\t9\r\n",
+         "Id=3 | Id=4 Name=y Weight=1 Costs=2", 0},
+        {"escapes in number cells", "5\t\t1\\t\t1,2\\n\r\n", "Id=5 Weight=1 Costs=1,2", 0},
+        {"an unfinished last line", "6\r\n7\tz\r", "Id=6", 0},
+        {"tabs after the last line end", "8\r\n9\tz\t1", "Id=8", 0},
+        {"a key cell holding a CR alone", "\r\r\n10\r\n", "Id=0 | Id=10", 1},
+        {"number cells the direct readers leave to the general reader",
+         "11\tn\t1e2\t[3]\r\n12\t\t-.5\t 4 , 5\r\n",
+         "Id=11 Name=n Weight=100 Costs=3 | Id=12 Weight=-0.5 Costs=4,5", 0},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const std::string text = std::string("Id\tName\tWeight\tCosts\tOpen\r\n") + c.rows;
+        const auto table = TableDatabase::LoadByString(TypeOf<Item>(), text, "Items", "");
+        ASSERT_TRUE(table) << c.what;
+        EXPECT_EQ(Render(*table), c.expected) << c.what;
+        EXPECT_EQ(log.Entries().size(), c.errors) << c.what;
+    }
+}
+
+TEST(LoadByString, RecordsOfALoadedTableOutliveItAndCodeMayStoreBesideThem) {
+    auto table = TableDatabase::LoadByString(
+        TypeOf<Item>(), std::string("Id\tName\r\n1\ta\r\n2\tb\r\n"), "Items", "");
+    ASSERT_TRUE(table);
+    const auto first = std::static_pointer_cast<Item>(table->GetSection(1));
+    auto replacement = std::make_shared<Item>();
+    replacement->Id = 2;
+    replacement->Name = "code";
+    table->SetSection(2, replacement);
+    table->SetSection(3, std::make_shared<Item>());
+    EXPECT_EQ(table->count(), 3);
+    EXPECT_EQ(table->GetSection(2), replacement);
+    EXPECT_EQ(Render(*table), "Id=1 Name=a | Id=2 Name=code | Id=0");
+
+    const std::weak_ptr<Item> stored = replacement;
+    replacement.reset();
+    table.reset();
+    EXPECT_TRUE(stored.expired()) << "a record stored from code goes with its table";
+    EXPECT_EQ(first->Name, "a") << "a loaded record lives on while it is held";
+}
+
+TEST_F(TableDatabaseTest, TheDigestIsOfTheTextEachTableWasBuiltFrom) {
+    const std::string text = "Id\tName\r\n1\ta\r\n";
+    const std::string digest = TableDatabase::CalcMD5CRC(text);
+    EXPECT_EQ(TableDatabase::LoadByString(TypeOf<Item>(), std::string(text), "Items", "")->md5,
+              digest);
+    EXPECT_EQ(TableDatabase::LoadByString(TypeOf<Item>(), std::string(text), "Items", "GIVEN")->md5,
+              "GIVEN");
+    texts["tables/Items.tab"] = text;
+    const auto loaded = TableDatabase::Load<Item>("Items");
+    ASSERT_TRUE(loaded);
+
+    // The first read works the digest out; readers on other threads all see the one value.
+    std::vector<std::string> seen(4);
+    std::vector<std::thread> readers;
+    for (std::string& one : seen) {
+        readers.emplace_back([&] { one = loaded->table->md5.str(); });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(seen, std::vector<std::string>(4, digest));
+    EXPECT_TRUE(Table().md5.empty()) << "a table filled in code has no digest";
+}
+
 TEST(TableDatabase, DigestIsUpperCaseMd5OfTheUtf8Bytes) {
     EXPECT_EQ(TableDatabase::CalcMD5CRC("abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(TableDatabase::CalcMD5CRC(""), "D41D8CD98F00B204E9800998ECF8427E");

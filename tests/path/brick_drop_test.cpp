@@ -40,6 +40,19 @@ TEST_F(BrickDrop, BricksOneToFourNeverDropAndBrickOneAllowedTheFirstStep) {
     }
 }
 
+TEST_F(BrickDrop, InReviveModeEveryBrickButTheReviveBrickDropsBricksOneToFourToo) {
+    Maps().IsResurgence = true;
+    Maps().CurResurgenceId = 3;  // brick 4 is the revive brick
+    for (int id = 2; id <= 5; ++id) {
+        const int cellNums = Maps().CellNums;
+        ASSERT_TRUE(StepToNextBrick());
+        ASSERT_EQ(Maps().CurCellId(), id);
+        EXPECT_EQ(Brick(id)->IsDropping(), id != 4) << "brick " << id;
+        // One cell stepped (the first six cells are solid) and one for the revive-brick query.
+        EXPECT_EQ(Maps().CellNums, cellNums + 2) << "brick " << id;
+    }
+}
+
 TEST_F(BrickDrop, ACharacterWhoWaitsOnABrickFallsThroughWhenItsTimeIsUp) {
     WalkTo(7);
     ASSERT_TRUE(Brick(7)->IsDropping());

@@ -60,6 +60,12 @@ TEST_F(BrickPath, TheNextRunStartsFromAnEmptyPathWithItsBricksBackInThePool) {
     ASSERT_TRUE(StepToNextBrick());
     const int pooledBefore = PoolMgr::Instance()->QueuedCount(PoolType::Cell);
     const int bricks = Maps().curCellCount;
+    const int coinsPooledBefore = PoolMgr::Instance()->QueuedCount(PoolType::Coin);
+    int coins = 0;
+    for (int id = 1; id <= bricks; ++id) {
+        coins += HasCoin(id);
+    }
+    ASSERT_GT(coins, 0);
 
     Maps().InitClearMap();
     EXPECT_TRUE(Maps().Cells.empty());
@@ -70,6 +76,12 @@ TEST_F(BrickPath, TheNextRunStartsFromAnEmptyPathWithItsBricksBackInThePool) {
     EXPECT_EQ(Maps().CellNums, 1) << "progress is reset by InitCellNums, not here";
     EXPECT_EQ(mapsNode->ChildCount(), 0);
     EXPECT_EQ(PoolMgr::Instance()->QueuedCount(PoolType::Cell), pooledBefore + bricks);
+    // Their coins went back to the coin pool, so no pooled brick comes out carrying one.
+    EXPECT_EQ(PoolMgr::Instance()->QueuedCount(PoolType::Coin), coinsPooledBefore + coins);
+    engine::Node* cellPool = PoolMgr::Instance()->GetPool(PoolType::Cell);
+    for (int i = 0; i < cellPool->ChildCount(); ++i) {
+        EXPECT_LE(cellPool->GetChild(i)->ChildCount(), CellBase::kCoinChild) << "pooled " << i;
+    }
 
     Maps().InitCellNums();
     Maps().CreatInitMap();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "game/coin_base.h"
@@ -152,6 +153,20 @@ TEST_F(CoinPath, LandingOnACoinCollectsItSavesItAndShowsTheGainAboveTheCharacter
     // Brick 3 has no coin: landing there adds nothing.
     ASSERT_TRUE(StepToNextBrick());
     EXPECT_EQ(User().Coin(), 1);
+}
+
+TEST_F(CoinPath, WeightsPastTheIntRangeSpaceCoinsTwoApartAndSaySoOnce) {
+    tables["CoinConfig"] = TableText({"Id\tWeight", "1\t2147483647", "2\t1", "3\t5"});
+    SetUpGame();
+    engine::LogCapture log;
+    engine::random::Seed(3);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(Coins().RandomCoinPos(), CoinMgr::kShortestDistance);
+    }
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "CoinConfig: the weights add up to 2147483653, past what a draw can "
+                             "reach: coins are spaced 2 bricks apart"));
+    EXPECT_EQ(log.CountOf(engine::LogLevel::Error), 1u);
 }
 
 TEST_F(CoinPath, ACoinBobsOnItsBrick) {

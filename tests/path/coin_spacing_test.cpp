@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Weights, CoinSpacing,
                              // A first weight of 0 still gives index 0 the draw a = total.
                              SpacingCase{"ZeroThenTen", {0, 10}, {{0, 0.1}, {1, 0.9}}},
                              SpacingCase{"Single", {7}, {{0, 1.0}}},
+                             // The draw reaches the top of the int range without overflowing.
+                             SpacingCase{"IntMax", {2147483647}, {{0, 1.0}}},
                              // Nothing to draw from: the draw is 1 and no index qualifies.
                              SpacingCase{"AllZero", {0, 0, 0}, {{0, 1.0}}},
                              SpacingCase{"Empty", {}, {{0, 1.0}}}),

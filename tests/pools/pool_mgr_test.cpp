@@ -231,6 +231,26 @@ TEST_F(PoolMgrTest, ClearAndClearAllMakeTheTypesFreeToInitialiseAgain) {
     EXPECT_EQ(engine::Scene::Current().FindNode("PoolMgr"), newCommon);
 }
 
+TEST_F(PoolMgrTest, ACommonRootDestroyedThisFrameIsReplacedByTheNextInitPool) {
+    Mgr().InitPool(PoolType::Coin, *prefab, 1);
+    engine::Ref<Node> doomed = Mgr().GetPool(PoolType::Coin)->Parent();
+    doomed->Destroy();
+    Mgr().InitPool(PoolType::Cell, *prefab, 2);
+    engine.RunFrame(kDt);
+    EXPECT_FALSE(doomed);
+    Node* cell = Mgr().GetPool(PoolType::Cell);
+    ASSERT_NE(cell, nullptr) << "the new pool did not go down with the old root";
+    EXPECT_EQ(cell->Parent()->Name(), "PoolMgr");
+    EXPECT_EQ(Mgr().GetOutObj(PoolType::Cell, true)->Name(), "Cell");
+}
+
+TEST_F(PoolMgrTest, TheActiveStateAskedForHoldsAlsoWhenTheTakeGrowsThePool) {
+    Mgr().InitPool(PoolType::Cell, *prefab, 1);
+    Node* taken = Mgr().GetOutObj(PoolType::Cell, false);
+    EXPECT_FALSE(taken->ActiveSelf());
+    EXPECT_EQ(Mgr().QueuedCount(PoolType::Cell), 5);
+}
+
 TEST_F(PoolMgrTest, APooledNodeDestroyedBehindThePoolsBackIsNeverHandedOut) {
     Mgr().InitPool(PoolType::Coin, *prefab, 2);
     engine::Ref<Node> survivor = Mgr().GetPool(PoolType::Coin)->GetChild(1);

@@ -173,5 +173,27 @@ TEST_F(TipsMgrTest, ATipBeforeTheTemplateArrivesShowsNothingAndLoadsAgain) {
     EXPECT_EQ(base->ChildCount(), 1);
 }
 
+class TipCanvasTest : public UiShellFixture {};
+
+TEST_F(TipCanvasTest, LoadTipPrefabCopiesTheBuiltInCanvasAtOnce) {
+    StartShell({{"TipCanvas.prefab", "template", R"({"name": "TipCanvas"})"}});
+    LogCapture log;
+    Node* first = TipsMgr::Instance()->LoadTipPrefab();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(first->Name(), "TipCanvas");
+    EXPECT_TRUE(first->InScene());
+    EXPECT_EQ(first->Parent(), nullptr);
+    EXPECT_NE(TipsMgr::Instance()->LoadTipPrefab(), first) << "a new copy on every call";
+}
+
+TEST_F(TipCanvasTest, LoadTipPrefabWithoutABuiltInCanvasLogsAndGivesNothing) {
+    StartShell();
+    LogCapture log;
+    EXPECT_EQ(TipsMgr::Instance()->LoadTipPrefab(), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "TipsMgr.LoadTipPrefab: there is no built-in template TipCanvas"));
+}
+
 }  // namespace
 }  // namespace ui_test

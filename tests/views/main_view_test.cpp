@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/audio.h"
 #include "engine/store.h"
+#include "game/collection/audios_mgr.h"
 #include "game/collection/box_reward_mgr.h"
 #include "game/maps_mgr.h"
 #include "game/user_mgr.h"
@@ -124,6 +126,24 @@ TEST_F(MainViewTest, TheModeThatIsNotOpenOnlyShowsATip) {
     EXPECT_FALSE(UIMgr::IsLoading(UIMgr::FormatUiPath("UiGameView.prefab")));
 }
 
+TEST_F(MainViewTest, SettingsShopAndBoxAreAskedOfTheUiManagerTheFirstTwoWithAClick) {
+    uiMainView* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    Frames(31);
+    ASSERT_NE(AudiosMgr::ClickSource(), nullptr);
+    ASSERT_EQ(AudiosMgr::ClickSource()->Clip(), nullptr) << "no button sound yet";
+    Tap(menu->Bind()->SetBtn);
+    EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UISetView.prefab")));
+    SettleLoads();
+    ASSERT_NE(AudiosMgr::ClickSource()->Clip(), nullptr) << "the click";
+
+    Tap(menu->Bind()->MyRoleBtn);
+    EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UIshopView.prefab")));
+    menu->OnBoxBtn();  // its button is hidden
+    EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UIBoxRewarView.prefab")));
+    EXPECT_TRUE(menu->IsActive()) << "the menu stays";
+}
+
 TEST_F(MainViewTest, EndlessStartsTheRunAtOnceAndHidesTheMenuWhenThePanelHasSlidOut) {
     engine::LogCapture log;
     uiMainView* menu = Menu();
@@ -139,6 +159,7 @@ TEST_F(MainViewTest, EndlessStartsTheRunAtOnceAndHidesTheMenuWhenThePanelHasSlid
     EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UiGameView.prefab")))
         << "the in-run screen is asked for at once";
     EXPECT_TRUE(menu->IsActive()) << "the menu slides out first";
+    EXPECT_EQ(RunStats::Current().runs, 1);
     EXPECT_FALSE(menu->GetCanvasGroup()->Interactable()) << "one tap, one run";
 
     ASSERT_TRUE(FramesUntil([&] { return !menu->IsActive(); }, 120));

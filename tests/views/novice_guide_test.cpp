@@ -139,8 +139,8 @@ TEST_F(NoviceGuideTest, AGuideEndedWhileItsViewLoadsClosesTheViewOnceLoaded) {
     Guide().Next();
     EXPECT_FALSE(StoredPending()) << "the press ends the guide all the same";
 
-    ASSERT_TRUE(FramesUntil([] { return UIMgr::TryGetInstance<uiNoviceGuideView>() != nullptr; },
-                            300));
+    ASSERT_TRUE(
+        FramesUntil([] { return UIMgr::TryGetInstance<uiNoviceGuideView>() != nullptr; }, 300));
     uiNoviceGuideView* guide = UIMgr::TryGetInstance<uiNoviceGuideView>();
     EXPECT_FALSE(guide->IsActive()) << "nothing else would ever close it";
     EXPECT_FALSE(Guide().HasCalls()) << "an ended guide takes no reactions";

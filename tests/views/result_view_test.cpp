@@ -10,6 +10,7 @@
 #include "game/maps_mgr.h"
 #include "game/user_mgr.h"
 #include "ui/ui_utility.h"
+#include "ui/views/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
@@ -30,8 +31,7 @@ protected:
         }
         controller_->NoviceGuideMgr->SaveNoviceGuidedInfo();
         Tap(menu->Bind()->EndlessModelBtn);
-        if (!WaitForView<uiGameView>() ||
-            !FramesUntil([menu] { return !menu->IsActive(); }, 60)) {
+        if (!WaitForView<uiGameView>() || !FramesUntil([menu] { return !menu->IsActive(); }, 60)) {
             return nullptr;
         }
         // Held in place, so that nothing falls behind the test's back.
@@ -88,8 +88,34 @@ TEST_F(ResultViewTest, ThePanelDropsInAndThePreviewShowsTheCurrentRole) {
     Frames(12);
     EXPECT_NEAR(PanelY(*result), 0, 0.5);
     EXPECT_EQ(result->Bind()->Role->GetTexture(), controller_->renderTexture);
-    ASSERT_NE(result->AdWobble(), nullptr);
-    EXPECT_TRUE(result->AdWobble()->IsActive());
+    ASSERT_NE(controller_->renderTexture, nullptr);
+}
+
+TEST_F(ResultViewTest, TheChangeButtonPulsesTheAdPictureWobblesAndBothRoleButtonsOpenTheShop) {
+    uiResultView* result = Result(5, 0);
+    ASSERT_NE(result, nullptr);
+    engine::Node& chang = result->Bind()->ChangBtn->GetNode();
+    engine::Node& ad = result->Bind()->AdImage->GetNode();
+    Frames(30);  // 0.5 s
+    EXPECT_NEAR(chang.LocalScale().x, uiResultView::kChangPulseScale, 0.01);
+    EXPECT_NEAR(ad.LocalRotation(), 10, 0.5);
+    Frames(30);  // 1 s: the pulse is back, the picture turns the other way
+    EXPECT_NEAR(chang.LocalScale().x, 1, 0.01);
+    Frames(30);  // 1.5 s
+    EXPECT_NEAR(ad.LocalRotation(), -10, 0.5);
+    Frames(60);  // 2.5 s: both loop (periods of 1 s and 1.75 s)
+    EXPECT_NEAR(chang.LocalScale().x, uiResultView::kChangPulseScale, 0.01);
+    EXPECT_NEAR(ad.LocalRotation(), 10, 0.5);
+
+    Tap(result->Bind()->AdBtn);
+    EXPECT_FALSE(UIMgr::IsLoading(UIMgr::FormatUiPath("UIshopView.prefab"))) << "no action";
+    Tap(result->Bind()->ChangBtn);
+    EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UIshopView.prefab")));
+    engine::LogCapture log;
+    Tap(result->Bind()->RoleBtn);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "单例uiShopView正在加载中."))
+        << "the second request meets the first one still loading";
+    EXPECT_TRUE(result->IsActive()) << "the shop opens above the result screen";
 }
 
 TEST_F(ResultViewTest, AgainStartsANormalRunAndTheInRunScreenShowsZeroOnceClosed) {
@@ -106,6 +132,7 @@ TEST_F(ResultViewTest, AgainStartsANormalRunAndTheInRunScreenShowsZeroOnceClosed
     EXPECT_TRUE(controller_->Maps->ActiveSelf());
     EXPECT_TRUE(controller_->Player->ActiveSelf());
     EXPECT_EQ(controller_->MapsMgr->CellNums, 0);
+    EXPECT_EQ(RunStats::Current().runs, 2) << "the endless run, then this one";
     EXPECT_EQ(run->Bind()->NumText->GetText(), "25") << "until the result screen has closed";
 
     ASSERT_TRUE(FramesUntil([&] { return !result->IsActive(); }, 60));

@@ -3,11 +3,14 @@
 // score kept, and close that only closes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/physics.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
 #include "game/user_mgr.h"
 #include "ui/tips_mgr.h"
+#include "ui/views/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
@@ -75,6 +78,7 @@ TEST_F(ResurgenceViewTest, YesWith29CoinsTellsThePlayerAndChangesNothing) {
     EXPECT_TRUE(dialog->IsActive());
     EXPECT_EQ(Coins(), 29);
     EXPECT_FALSE(PathShown());
+    EXPECT_EQ(RunStats::Current().revives, 0);
     engine::Node* tips = TipsMgr::Instance()->TipsBase();
     ASSERT_NE(tips, nullptr);
     ASSERT_EQ(tips->ChildCount(), 1);
@@ -102,9 +106,38 @@ TEST_F(ResurgenceViewTest, YesWith30CoinsPaysOnceAndTheRunGoesOnWithItsScore) {
     controller_->UserMgr->OnAddCurrency(30, RewardType::coin);
     Tap(dialog->Bind()->YesBtn);
     EXPECT_EQ(Coins(), 30);
+    EXPECT_EQ(RunStats::Current().revives, 1);
     ASSERT_TRUE(FramesUntil([&] { return !dialog->IsActive(); }, 60));
     EXPECT_EQ(dialog->Bind()->Bg->LocalScale(), engine::Vec3(0, 0, 0));
     EXPECT_TRUE(PathShown());
+}
+
+TEST_F(ResurgenceViewTest, AfterARevivalTheCharacterLandsOnTheNextBrickAndStepsOn) {
+    uiMainView* menu = BootToMenu<uiMainView, uiLoadView>();
+    ASSERT_NE(menu, nullptr);
+    controller_->NoviceGuideMgr->SaveNoviceGuidedInfo();
+    Tap(menu->Bind()->EndlessModelBtn);
+    uiGameView* run = WaitForView<uiGameView>();
+    ASSERT_NE(run, nullptr);
+    Handle* handle = Handle::instance();
+    MapsMgr& maps = *controller_->MapsMgr;
+    ASSERT_TRUE(FramesUntil([&] { return handle->IsCanStep; }, 300)) << "no landing on brick 1";
+    Tap(run->Bind()->OneBtn);
+    ASSERT_TRUE(FramesUntil([&] { return maps.CurCellId() == 2 && handle->IsCanStep; }, 300));
+
+    controller_->UserMgr->OnAddCurrency(30, RewardType::coin);
+    controller_->Player->SetPosition({0, Handle::kFailHeight - 1, 0});  // off the path
+    uiResurgenceView* dialog = WaitForView<uiResurgenceView>();
+    ASSERT_NE(dialog, nullptr);
+    Frames(31);
+    Tap(dialog->Bind()->YesBtn);
+    ASSERT_TRUE(FramesUntil([&] { return handle->IsCanStep; }, 300)) << "no landing after revive";
+    EXPECT_EQ(maps.CurCellId(), 3) << "the brick after the last one landed on";
+    const int score = controller_->UserMgr->Grade();
+    Tap(run->Bind()->OneBtn);
+    ASSERT_TRUE(FramesUntil([&] { return maps.CurCellId() > 3 && handle->IsCanStep; }, 300));
+    EXPECT_EQ(controller_->UserMgr->Grade(), score + 1);
+    EXPECT_EQ(run->Bind()->NumText->GetText(), std::to_string(score + 1));
 }
 
 TEST_F(ResurgenceViewTest, NoOpensTheResultScreenWithTheRunsScore) {

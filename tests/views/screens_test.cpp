@@ -52,9 +52,9 @@ protected:
             const int a = static_cast<int>((got >> shift) & 0xFF);
             const int b = static_cast<int>((rgb >> shift) & 0xFF);
             if (std::abs(a - b) > tolerance) {
-                return ::testing::AssertionFailure() << "design pixel " << x << "," << designY
-                                                     << " is " << std::hex << got << ", not "
-                                                     << rgb;
+                return ::testing::AssertionFailure()
+                       << "design pixel " << x << "," << designY << " is " << std::hex << got
+                       << ", not " << rgb;
             }
         }
         return ::testing::AssertionSuccess();

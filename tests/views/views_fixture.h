@@ -1,12 +1,7 @@
 // Shared set-up of the screen tests: the whole game booted headless from this build's packed
-// content, as the game boots it: a fresh save store, the main scene read through the bundles,
-// its controller's first-frame start-up, every load it asked for arrived. Taps go through the
+// content, as the game boots it: a fresh save store, the main scene loaded from its bundle, the
+// controller's first-frame start-up, every load it asked for arrived. Taps go through the
 // real raycast (engine::ui::Tap), as a finger's would.
-//
-// The view templates are packed into the UI bundle from content/ui/prefabs/, or, for a
-// template not there yet, from this folder's prefabs/ (the packer learns the views' bind
-// components only once the game's registration includes them): the fixture then writes its
-// own copy of the bundles with the templates added.
 //
 // With `draws` the game runs under the headless driver, so frames are drawn and can be saved
 // as screenshots; otherwise it runs with input only, which is quicker.
@@ -15,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,24 +23,16 @@
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "engine/store.h"
-#include "engine/template.h"
 #include "engine/ui.h"
 #include "game/analytics.h"
 #include "game/game_components.h"
 #include "game/game_controller.h"
-#include "game/handle.h"
-#include "game/path_components.h"
-#include "game/run_components.h"
 #include "game/run_stats.h"
 #include "resources/asset_bundle_mgr.h"
-#include "resources/bundle_resolver.h"
 #include "resources/path_utility.h"
 #include "resources/resources_database.h"
-#include "resources/zip_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/ui_mgr.h"
-#include "ui/views/novice_guide_mgr.h"
-#include "ui/views/view_components.h"
 
 namespace views_testing {
 
@@ -57,36 +42,6 @@ inline constexpr float kFrameTime = 1.0f / 60.0f;
 
 inline fs::path BuildDir() {
     return fs::canonical("/proc/self/exe").parent_path().parent_path();
-}
-inline fs::path SourceDir() {
-    return fs::path(BRICKHOP_FIXTURES_DIR) / ".." / "..";
-}
-inline std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << file;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Where the main scene's template is read from (the run tests' copy until it is packed).
-inline fs::path MainSceneTemplate() {
-    const fs::path packed = SourceDir() / "content" / "scenes" / "Main.prefab";
-    return fs::exists(packed) ? packed : SourceDir() / "tests" / "game" / "scenes" / "Main.prefab";
-}
-
-// The view templates this folder keeps until content/ui/prefabs/ holds them.
-inline std::vector<fs::path> StagedTemplates() {
-    std::vector<fs::path> staged;
-    const fs::path folder = SourceDir() / "tests" / "views" / "prefabs";
-    if (!fs::exists(folder)) {
-        return staged;
-    }
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".prefab" &&
-            !fs::exists(SourceDir() / "content" / "ui" / "prefabs" / entry.path().filename())) {
-            staged.push_back(entry.path());
-        }
-    }
-    return staged;
 }
 
 class ViewsFixture : public ::testing::Test {
@@ -100,26 +55,16 @@ protected:
         engine_.AddSystem(&physics_);
         engine_.AddSystem(&ui_);
         engine::Store::OpenCurrent(dir_.File("data"));
-        PathUtility::Configure((BuildDir() / "brickhop.zip").string(), BundleFolder(),
-                               dir_.File("data"));
+        PathUtility::Configure((BuildDir() / "brickhop.zip").string(),
+                               (BuildDir() / "streamingassets").string(), dir_.File("data"));
         ResourcesDatabase::ResetQueues();
         AssetBundleMgr::Reset();
-        engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
-        RegisterGameComponents(registry);
-        // Registering again changes nothing, so this holds whether or not the game's list has
-        // taken these modules in yet.
-        RegisterPathComponents(registry);
-        RegisterRunComponents(registry);
-        RegisterViewComponents(registry);
+        RegisterGameComponents(engine::ComponentRegistry::Global());
         Analytics::Reset();
         RunStats::Reset();
     }
 
     ~ViewsFixture() override {
-        // The tutorial's manager this fixture gave the controller goes while both still exist.
-        if (GameController* game = controller_.Get(); ownGuide_ && game) {
-            delete game->NoviceGuideMgr.release();
-        }
         ResourcesDatabase::ResetQueues();
         AssetBundleMgr::Reset();
         Analytics::Reset();
@@ -133,68 +78,19 @@ protected:
         driver_.reset();
     }
 
-    // The packed bundles, or this fixture's copy of them with the staged templates added.
-    std::string BundleFolder() {
-        const fs::path packed = BuildDir() / "streamingassets";
-        const std::vector<fs::path> staged = StagedTemplates();
-        if (staged.empty()) {
-            return packed.string();
-        }
-        const fs::path copy = dir_.Path() / "streamingassets";
-        fs::create_directories(copy);
-        for (const auto& entry : fs::directory_iterator(packed)) {
-            fs::copy_file(entry.path(), copy / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
-        }
-        std::vector<testing_support::ZipEntry> entries;
-        std::string manifest = "{\"assets\": [";
-        auto add = [&](const fs::path& file) {
-            const std::string path = "ui/prefabs/" + file.filename().string();
-            const std::string name = PathUtility::GetAssetName(path);
-            entries.push_back({name, ReadText(file)});
-            manifest += std::string(manifest.back() == '[' ? "" : ", ") + "{\"name\": \"" +
-                        name + "\", \"path\": \"" + path + "\", \"kind\": \"template\"}";
-        };
-        for (const auto& entry : fs::directory_iterator(SourceDir() / "content/ui/prefabs")) {
-            if (entry.path().extension() == ".prefab") {
-                add(entry.path());
-            }
-        }
-        for (const fs::path& file : staged) {
-            add(file);
-        }
-        entries.push_back({"manifest.json", manifest + "]}"});
-        testing_support::WriteZip((copy / "ui_prefabs_.assetbundle").string(), entries);
-        return copy.string();
-    }
-
-    // Reads the main scene and runs the controller's start-up until every load it asked for
-    // has arrived; the start screen is then up.
+    // Loads the main scene as the launcher does (through its bundle) and runs the controller's
+    // start-up until every load it asked for has arrived; the start screen is then up.
     GameController* Boot() {
         AssetBundleMgr::Initialize();
-        BundleResolver resolver;
-        std::unique_ptr<engine::Node> tree =
-            engine::ReadTemplate(ReadText(MainSceneTemplate()), "scenes/Main.prefab", resolver);
-        EXPECT_TRUE(tree) << "the main scene's template does not read";
-        if (!tree) {
-            return nullptr;
-        }
-        engine::Scene::Current().Adopt(std::move(tree));
+        ResourcesDatabase::InitInstance();
+        ResourcesDatabase::Instance()->StartRoutine(
+            ResourcesDatabase::LoadScene("scenes/Main.prefab", nullptr));
+        EXPECT_TRUE(FramesUntil([] { return GameController::Instance() != nullptr; }, 30))
+            << "the main scene did not load";
         controller_ = GameController::Instance();
         Frames(1);
         SettleLoads();
-        GameController* game = controller_.Get();
-        if (game && game->Player && !game->Player->GetComponent<Handle>()) {
-            // The brick template's arrival brings step control; without a packed one, the
-            // character gets it here as that callback would give it.
-            game->Player->AddComponent<Handle>();
-        }
-        if (game && !game->NoviceGuideMgr) {
-            // Until the controller makes the tutorial's manager itself.
-            game->NoviceGuideMgr.reset(new NoviceGuideMgr());
-            ownGuide_ = true;
-        }
-        return game;
+        return controller_.Get();
     }
 
     // Frames until no load or copy is queued (at most 600).
@@ -262,8 +158,9 @@ protected:
     // The errors the screens themselves logged; other modules' missing content is theirs.
     static std::vector<std::string> ViewErrors(const engine::LogCapture& log) {
         static const char* const kViewWords[] = {
-            "ui/prefabs/", "uiLoadView", "uiMainView",  "uiGameView", "uiNoviceGuideView",
-            "uiResurgenceView", "uiResultView", "UI未注册", "单例", "ShowUiView", "ShowUIView"};
+            "ui/prefabs/",      "uiLoadView",   "uiMainView", "uiGameView", "uiNoviceGuideView",
+            "uiResurgenceView", "uiResultView", "UI未注册",   "单例",       "ShowUiView",
+            "ShowUIView"};
         std::vector<std::string> errors;
         for (const engine::LogEntry& entry : log.Entries()) {
             if (entry.level != engine::LogLevel::Error) {
@@ -288,7 +185,6 @@ protected:
     engine::PhysicsWorld physics_;
     engine::UISystem ui_;
     engine::Ref<GameController> controller_;
-    bool ownGuide_ = false;
 };
 
 }  // namespace views_testing

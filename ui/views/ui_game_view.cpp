@@ -149,8 +149,8 @@ void uiGameView::Pulse(const engine::Ref<engine::UiImage>& image,
     views::Stop(pulse);
     engine::Node& node = picture->GetNode();
     const float s = kPulseScale;
-    pulse = &engine::tween::NewSequence()
-                 .Append(engine::tween::Scale(node, {s, s, s}, kPulseUpTime))
-                 .Insert(kPulseBackAt, engine::tween::Scale(node, engine::Vec3::One(),
-                                                            kPulseBackTime));
+    pulse =
+        &engine::tween::NewSequence()
+             .Append(engine::tween::Scale(node, {s, s, s}, kPulseUpTime))
+             .Insert(kPulseBackAt, engine::tween::Scale(node, engine::Vec3::One(), kPulseBackTime));
 }

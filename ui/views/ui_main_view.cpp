@@ -10,6 +10,7 @@
 #include "game/game_controller.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
+#include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/tips_mgr.h"
 #include "ui/ui_mgr.h"
@@ -198,6 +199,7 @@ void uiMainView::OnStartBtn() {
     }
     game->MapsMgr->CreatInitMap();
     game->GameSate(true);
+    ++RunStats::Current().runs;
     uiGameView::Show();
     if (Handle* handle = Handle::instance()) {
         handle->Init();
@@ -244,6 +246,7 @@ void uiMainView::EndlessModel() {
     game->MapsMgr->InitClearMap();
     game->MapsMgr->InitCellNums();
     game->MapsMgr->CreatInitMap();
+    ++RunStats::Current().runs;
     uiGameView::Show();
     if (Handle* handle = Handle::instance()) {
         handle->Init();
@@ -254,8 +257,7 @@ void uiMainView::EndlessModel() {
         maps->SetPosition({0, 0, 0});
     }
     if (game->RoleMgr) {
-        AudiosMgr::Instance()->PlayRoleSound(game->RoleMgr->CurRoleConfig(),
-                                             RoleSound::StartSound);
+        AudiosMgr::Instance()->PlayRoleSound(game->RoleMgr->CurRoleConfig(), RoleSound::StartSound);
     }
 }
 

@@ -38,7 +38,7 @@ public:
     engine::Ref<engine::Button> EndlessModelBtn;
     engine::Ref<engine::Button> FleeModelBtn;  // a mode that is not open
     engine::Ref<engine::Button> MyRoleBtn;
-    engine::Ref<engine::Button> HelpBtn;  // no action
+    engine::Ref<engine::Button> HelpBtn;      // no action
     engine::Ref<engine::RectTransform> Menu;  // the panel that slides vertically
     engine::Ref<engine::Button> TestAddCoin;  // no action
 

@@ -8,6 +8,7 @@
 #include "game/game_controller.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
+#include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/ui_mgr.h"
 #include "ui/ui_utility.h"
@@ -65,6 +66,7 @@ void uiResultView::OnShow() {
     UIInstance::OnShow();
     // Taps were switched off by the last choice; this show offers the choice again.
     GetCanvasGroup()->SetInteractable(true);
+    GetCanvasGroup()->SetBlocksRaycasts(true);
     AdAni();
     if (engine::RectTransform* bg = _bind ? _bind->Bg.Get() : nullptr) {
         views::Stop(_panelMove);
@@ -115,6 +117,7 @@ void uiResultView::OnAgainBtn() {
     maps.CreatInitMap();
     maps.IsResurgence = false;
     game->GameSate(true);
+    ++RunStats::Current().runs;
     if (Handle* handle = Handle::instance()) {
         handle->Init();
     } else {
@@ -122,8 +125,7 @@ void uiResultView::OnAgainBtn() {
     }
     PayUpAni();
     if (game->RoleMgr) {
-        AudiosMgr::Instance()->PlayRoleSound(game->RoleMgr->CurRoleConfig(),
-                                             RoleSound::StartSound);
+        AudiosMgr::Instance()->PlayRoleSound(game->RoleMgr->CurRoleConfig(), RoleSound::StartSound);
     }
 }
 
@@ -174,8 +176,10 @@ void uiResultView::PayDropAni() {
 }
 
 void uiResultView::PayUpAni() {
-    // One choice per show: no second run or second trip home while the panel leaves.
+    // One choice per show: no second run or second trip home while the panel leaves; taps
+    // pass to the run or the menu that comes next.
     GetCanvasGroup()->SetInteractable(false);
+    GetCanvasGroup()->SetBlocksRaycasts(false);
     views::Stop(_panelMove);
     engine::Ref<uiResultView> self(this);
     auto close = [self] {

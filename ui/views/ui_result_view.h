@@ -5,7 +5,8 @@
 // back to the main menu or open the role shop. Single instance, Dialog layer.
 //
 // Once the player picks another run or the menu, the screen takes no more taps while its panel
-// slides up, so one tap starts one run; the next show takes taps again.
+// slides up, so one tap starts one run; taps pass through to the run or the menu beneath. The
+// next show takes taps again.
 //
 // uiResultViewBind is the bind component its template carries.
 #pragma once
@@ -29,9 +30,9 @@ public:
     engine::Ref<engine::UiImage> TileImage;
     engine::Ref<engine::Text> Grade;
     engine::Ref<engine::Text> HighestGrade;
-    engine::Ref<engine::RawImage> Role;     // shows the role preview texture
-    engine::Ref<engine::UiImage> AdImage;   // wobbles
-    engine::Ref<engine::Button> RoleBtn;    // opens the role shop
+    engine::Ref<engine::RawImage> Role;    // shows the role preview texture
+    engine::Ref<engine::UiImage> AdImage;  // wobbles
+    engine::Ref<engine::Button> RoleBtn;   // opens the role shop
 
     void RemapReferences(const engine::CloneMap& map) override;
 };

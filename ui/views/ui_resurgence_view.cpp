@@ -4,6 +4,7 @@
 #include "game/handle.h"
 #include "game/maps_mgr.h"
 #include "game/reward_type.h"
+#include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/ui_mgr.h"
 #include "ui/views/ui_game_view.h"
@@ -40,6 +41,7 @@ void uiResurgenceView::OnShow() {
     UIInstance::OnShow();
     // Taps were switched off by the last choice; this show offers the choice again.
     GetCanvasGroup()->SetInteractable(true);
+    GetCanvasGroup()->SetBlocksRaycasts(true);
     if (_bind && _bind->Bg) {
         _bind->Bg->SetLocalScale({0, 0, 0});
     }
@@ -62,7 +64,10 @@ void uiResurgenceView::OnYesBtn() {
     if (!game->UserMgr->OnTryCostCurrency(kReviveCost, RewardType::coin)) {
         return;
     }
+    ++RunStats::Current().revives;
     game->MapsMgr->Resurgence();
+    // The run goes on at once under the panel scaling out: taps pass to the step buttons.
+    GetCanvasGroup()->SetBlocksRaycasts(false);
     uiGameView::Show();
     if (Handle* handle = Handle::instance()) {
         handle->Init();
@@ -102,5 +107,6 @@ void uiResurgenceView::PayCloseAni() {
         close();
         return;
     }
-    _scale = &engine::tween::Play(engine::tween::Scale(*bg, {0, 0, 0}, kScaleTime)).OnComplete(close);
+    _scale =
+        &engine::tween::Play(engine::tween::Scale(*bg, {0, 0, 0}, kScaleTime)).OnComplete(close);
 }

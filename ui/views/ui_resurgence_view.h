@@ -4,7 +4,8 @@
 // on every show and out before the dialog hides. Single instance, Dialog layer.
 //
 // Once a choice is made the dialog takes no more taps while its panel scales out, so one
-// revive is paid once and the result screen is opened once; the next show takes taps again.
+// revive is paid once and the result screen is opened once; after a revive the taps pass
+// through to the run that goes on beneath. The next show takes taps again.
 //
 // uiResurgenceViewBind is the bind component its template carries.
 #pragma once

@@ -8,7 +8,8 @@ namespace views {
 GameController* Game(std::string_view who) {
     GameController* game = GameController::Instance();
     if (!game) {
-        engine::log::Error(engine::Format("{0}: no GameController in the scene; step skipped", who));
+        engine::log::Error(
+            engine::Format("{0}: no GameController in the scene; step skipped", who));
     }
     return game;
 }

@@ -35,8 +35,8 @@ template <class T>
 T* FetchBind(engine::Node& viewNode, std::string_view view, std::string_view bind) {
     T* found = viewNode.GetComponent<T>();
     if (!found) {
-        engine::log::Error(engine::Format("{0}: its template carries no {1}; the view stays inert",
-                                          view, bind));
+        engine::log::Error(
+            engine::Format("{0}: its template carries no {1}; the view stays inert", view, bind));
     }
     return found;
 }
@@ -49,9 +49,8 @@ void OnClick(const engine::Ref<engine::Button>& button, View* view, void (View::
              std::string_view what) {
     engine::Button* target = button.Get();
     if (!target) {
-        engine::log::Error(
-            engine::Format("{0}: the bind's {1} is not set; it has no handler", view->TypeName(),
-                           what));
+        engine::log::Error(engine::Format("{0}: the bind's {1} is not set; it has no handler",
+                                          view->TypeName(), what));
         return;
     }
     engine::Ref<View> self(view);
