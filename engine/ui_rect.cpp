@@ -11,7 +11,19 @@ RectTransform::RectTransform(const RectTransform& other)
       anchorMin_(other.anchorMin_),
       anchorMax_(other.anchorMax_),
       pivot_(other.pivot_),
-      sizeDelta_(other.sizeDelta_) {}
+      sizeDelta_(other.sizeDelta_),
+      lastReference_(other.lastReference_),
+      lastParent_(other.lastParent_),
+      synced_(other.synced_) {}
+
+void RectTransform::RemapReferences(const CloneMap& map) {
+    // A copy's parent is the copy of its source's parent (except at the copied tree's root):
+    // then the copy stands where its source stood, and a later change of the parent's rect
+    // moves it as it would have moved the source.
+    if (Object* parent = detail::Resolve(lastParent_)) {
+        lastParent_ = map.Remap(Ref<Node>(static_cast<Node*>(parent))).Id();
+    }
+}
 
 UiRect RectTransform::ParentRect() const {
     const Node* parent = GetNode().Parent();

@@ -46,8 +46,10 @@ struct UiRect {
 class RectTransform final : public Cloneable<RectTransform> {
 public:
     RectTransform() = default;
-    // A copy has the same layout; it learns where it stands when it is first laid out.
+    // A copy has the same layout and knows the reference its source was laid out against, so
+    // a copied tree keeps its anchored positions when its root first takes its parent's size.
     RectTransform(const RectTransform& other);
+    void RemapReferences(const CloneMap& map) override;
 
     Vec2 AnchorMin() const { return anchorMin_; }
     Vec2 AnchorMax() const { return anchorMax_; }

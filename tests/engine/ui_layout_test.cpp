@@ -116,6 +116,31 @@ TEST_F(UiTest, ChildrenFollowTheirParentsRectWhileTheirAnchoredPositionHolds) {
     EXPECT_EQ(top->GetNode().LocalPosition(), Vec3(0, 20, 0));
 }
 
+TEST_F(UiTest, ACopiedTreeKeepsItsAnchoredPositionsWhenItsRootTakesItsParentsSize) {
+    // A template's stretched root has no size until it has a parent: its children were laid
+    // out against an empty rect, and a copy must keep their anchored positions, not their spot.
+    auto tree = Node::CreateDetached("View");
+    auto* root = tree->AddComponent<RectTransform>();
+    root->SetAnchors({0, 0}, {1, 1});
+    root->SetSizeDelta({0, 0});
+    Node* panel = Node::Create("Panel", tree.get());
+    panel->AddComponent<RectTransform>()->SetSizeDelta({0, 0});
+    panel->GetComponent<RectTransform>()->SetAnchors({0, 0}, {1, 1});
+    panel->SetActive(false);
+    RectTransform* top = MakeRect("Top", *panel, {0, 0}, {50, 50});
+    top->SetAnchors({0.5f, 1}, {0.5f, 1});
+    top->SetAnchoredPosition({0, -30});
+
+    Canvas* canvas = MakeCanvas();
+    Node* copy = tree->Clone(&canvas->GetNode());
+    Node* copyPanel = copy->Find("Panel");
+    copyPanel->SetActive(true);
+    canvas->UpdateLayout();
+    auto* copyTop = copyPanel->Find("Top")->GetComponent<RectTransform>();
+    EXPECT_EQ(copyTop->AnchoredPosition(), Vec2(0, -30));
+    EXPECT_EQ(copyTop->GetNode().LocalPosition(), Vec3(0, 640 - 30, 0));
+}
+
 TEST_F(UiTest, DirectMovesOfTheNodeShowInTheAnchoredPosition) {
     Canvas* canvas = MakeCanvas();
     RectTransform* parent = MakeRect("Parent", canvas->GetNode(), {0, 0}, {400, 200});
