@@ -5,7 +5,8 @@
 // consecutive ids fill it in order. Once the keys are spread too thinly for that (their span
 // more than twice their count, plus a little), it turns for good into a hash table in one flat
 // array (open addressing, linear probing). Either way a table of N rows makes no allocation per
-// row and takes about 16 bytes per key at most. Tables hold fewer than 2^32 - 1 rows.
+// row: the array holds 4 bytes per key it spans, the hash table 8 bytes per slot and stays at
+// most half full. Tables hold fewer than 2^32 - 1 rows.
 #pragma once
 
 #include <cstddef>

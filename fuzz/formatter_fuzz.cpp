@@ -125,25 +125,24 @@ void CheckRowFormsAgree(std::string_view text) {
     }
     const std::string_view cell(row.data(), length);
     const char* const cellEnd = row.data() + length;
-    auto agree = [&](bool whole, const char* end, bool sameValue) {
-        return whole ? end == cellEnd && sameValue : end == nullptr;
+    // Taken by both with the same value and end, or by neither with the target untouched.
+    auto agree = [&](bool whole, const char* end, bool sameValue, bool untouched) {
+        return whole ? end == cellEnd && sameValue : end == nullptr && untouched;
     };
 
     std::int32_t wholeNumber = 7;
     std::int32_t rowNumber = 7;
     const bool wholeInt = direct_cell::ReadInt32(cell, wholeNumber);
-    if (!agree(wholeInt, direct_cell::ReadInt32InRow(row.data(), rowNumber),
-               wholeNumber == rowNumber) ||
-        (!wholeInt && rowNumber != 7)) {
+    const char* const intEnd = direct_cell::ReadInt32InRow(row.data(), rowNumber);
+    if (!agree(wholeInt, intEnd, wholeNumber == rowNumber, rowNumber == 7)) {
         Fail("the row form of the int32 reader differs from the whole-cell form");
     }
 
     float wholeReal = 0.75f;
     float rowReal = 0.75f;
     const bool wholeFloat = direct_cell::ReadFloat(cell, wholeReal);
-    if (!agree(wholeFloat, direct_cell::ReadFloatInRow(row.data(), rowReal),
-               SameBits(wholeReal, rowReal)) ||
-        (!wholeFloat && !SameBits(rowReal, 0.75f))) {
+    const char* const floatEnd = direct_cell::ReadFloatInRow(row.data(), rowReal);
+    if (!agree(wholeFloat, floatEnd, SameBits(wholeReal, rowReal), SameBits(rowReal, 0.75f))) {
         Fail("the row form of the float reader differs from the whole-cell form");
     }
 
@@ -151,9 +150,8 @@ void CheckRowFormsAgree(std::string_view text) {
     std::vector<std::int32_t> wholeList = untouched;
     std::vector<std::int32_t> rowList = untouched;
     const bool wholeInts = direct_cell::ReadInt32List(cell, wholeList);
-    if (!agree(wholeInts, direct_cell::ReadInt32ListInRow(row.data(), rowList),
-               wholeList == rowList) ||
-        (!wholeInts && rowList != untouched)) {
+    const char* const listEnd = direct_cell::ReadInt32ListInRow(row.data(), rowList);
+    if (!agree(wholeInts, listEnd, wholeList == rowList, rowList == untouched)) {
         Fail("the row form of the int32 list reader differs from the whole-cell form");
     }
 }

@@ -3,6 +3,7 @@
 #include "game/path_components.h"
 #include "game/run_components.h"
 #include "ui/ui_components.h"
+#include "ui/views/ui_role_item_bind.h"
 #include "ui/views/view_components.h"
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
@@ -10,4 +11,5 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterPathComponents(registry);
     RegisterRunComponents(registry);
     RegisterViewComponents(registry);
+    RegisterShopItemComponents(registry);
 }

@@ -58,6 +58,8 @@ struct EverySecondCase {
     const char* name;
     std::string table;
 };
+// Cases print as their name, so test names stay short and the same from run to run.
+void PrintTo(const EverySecondCase& c, std::ostream* os) { *os << c.name; }
 
 class CoinsOnEverySecondBrick : public CoinPath,
                                 public ::testing::WithParamInterface<EverySecondCase> {};

@@ -32,6 +32,8 @@ struct SpacingCase {
     std::vector<int> weights;
     std::map<int, double> expected;  // index -> share
 };
+// Cases print as their name, so test names stay short and the same from run to run.
+void PrintTo(const SpacingCase& c, std::ostream* os) { *os << c.name; }
 
 class CoinSpacing : public ::testing::TestWithParam<SpacingCase> {};
 

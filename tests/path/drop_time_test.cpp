@@ -21,6 +21,8 @@ struct DropCase {
     std::vector<std::pair<int, float>> scoreToTime;
     bool usedLastRow;  // for scores past every threshold
 };
+// Cases print as their name, so test names stay short and the same from run to run.
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
 class DropTimeLookup : public ::testing::TestWithParam<DropCase> {};
 

@@ -2,6 +2,7 @@
 // template's places on every show, the not-open mode, and the two ways a run starts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/audio.h"
@@ -23,6 +24,9 @@ struct BoxTimeCase {
     int secs;
     const char* text;
 };
+void PrintTo(const BoxTimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BoxTimeTextTest : public ::testing::TestWithParam<BoxTimeCase> {};
 

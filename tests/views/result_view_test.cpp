@@ -2,6 +2,7 @@
 // beaten, the score reset, the panel's drop, the role preview, and the again and home buttons.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/physics.h"
@@ -55,6 +56,9 @@ struct RecordCase {
     const char* title;
     int bestAfter;
 };
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResultRecordTest : public ResultViewTest, public ::testing::WithParamInterface<RecordCase> {};
 

@@ -21,9 +21,6 @@ class NoviceGuideMgr;
 
 namespace views {
 
-// The font every text of the views is drawn with (packed from the CJK font).
-inline constexpr const char* kFontPath = "ui/fonts/wqy-microhei.ttc";
-
 // The game controller, or null (logged with `who`, the asking view or step).
 GameController* Game(std::string_view who);
 

@@ -1,0 +1,109 @@
+// GameApp: the whole game in one object, as the game binary runs it and as tests run it in
+// process. Booting sets up, in this order: the log file, the platform folders (package,
+// packed files, data folder), the save store in the data folder, the random seed, the engine
+// with the windowed or headless driver, audio (the silent mixer when headless), physics and UI
+// pointer dispatch, the game's components, and then the one scene: "scenes/Main.prefab" loaded
+// through the resource database, whose root carries the GameController that starts everything
+// else on its first frame.
+//
+// The frame loop feeds the input script and the autoplay bot before each frame, then lets the
+// driver run it. At the end, Finish writes what the command line asked for: the screenshot of
+// the last frame, the scene dump and the run report.
+//
+// Failing safe: a missing package or folder of packed files, a driver that cannot start, an
+// unreadable script or log file fail the boot (Ok() false, logged); a main scene that does not
+// load ends the loop with SceneFailed(). Either way the exit code says so.
+//
+// Limits: one GameApp at a time (the engine, the drivers, the store and the resource queues are
+// process-wide); main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/run_report.h"
+
+namespace engine {
+class Engine;
+class Driver;
+class Input;
+class Node;
+class PhysicsWorld;
+class UISystem;
+}  // namespace engine
+
+namespace app {
+
+class Autoplay;
+class ScriptRunner;
+
+class GameApp {
+public:
+    // The scene resource the game boots.
+    static constexpr const char* kMainScene = "scenes/Main.prefab";
+
+    explicit GameApp(const Options& options);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // The boot went through (a driver runs, the package is there, the script was read).
+    bool Ok() const { return ok_; }
+    // The main scene's load ended without a game controller.
+    bool SceneFailed() const;
+    // One turn of the loop: the script's and the bot's input, then a frame (none while the
+    // window is minimised). False once the loop is over: frame limit, quit, failed boot.
+    bool Step();
+    // Steps until the loop is over.
+    void Run();
+    // Writes --screenshot, --dump-scene and --report; false when one of them failed (logged).
+    bool Finish();
+    // The exit code of the run: 0, or 1 when the boot, the scene or an output failed.
+    int ExitCode(bool finished) const;
+
+    RunReport Report() const;
+    int Frames() const { return frames_; }
+    engine::Engine& GetEngine() { return *engine_; }
+    engine::Driver& GetDriver() { return *driver_; }
+    engine::Input& GetInput();
+    const Autoplay* Bot() const { return bot_.get(); }
+
+    // The lookups the input script and the bot see the UI through: the node of a loaded view
+    // by class name, and the roots of the UI layers.
+    static engine::Node* ViewNode(const std::string& viewClass);
+    static std::vector<engine::Node*> LayerRoots();
+
+    // How the main scene's load ended (shared with the routine that waits for it).
+    struct BootState;
+
+private:
+    bool Boot();
+    bool ConfigureFolders();
+    bool StartEngine();
+    bool ReadScript();
+    void StartScene();
+
+    Options options_;
+    bool ok_ = false;
+    bool logFileSet_ = false;
+    int frames_ = 0;
+    bool quitAfterFrame_ = false;
+    std::uint64_t errorsAtBoot_ = 0;
+    std::uint64_t warningsAtBoot_ = 0;
+    std::shared_ptr<BootState> boot_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::Driver> driver_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
+    std::unique_ptr<engine::UISystem> ui_;
+    std::unique_ptr<ScriptRunner> script_;
+    std::unique_ptr<Autoplay> bot_;
+    int suspendListener_ = 0;
+};
+
+// The game binary after its command line: boots, runs, writes the outputs; the exit code.
+int RunGame(const Options& options);
+
+}  // namespace app
