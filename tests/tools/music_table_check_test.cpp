@@ -1,48 +1,24 @@
 // The packer's rule for the sound table: the game finds its sounds by walking the ids 1 to the
 // record count, so a "MusicConfig" whose ids are anything else is refused at build time.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "resources/path_utility.h"
 #include "support/temp_dir.h"
+#include "tools/pack_run.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct PackRun {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
+using packer_test::PackRun;
 
-// Packs a content folder holding one table file with these rows under a sound table header.
+// Packs a content folder holding one table file with these rows.
 PackRun PackTable(const testing_support::TempDir& work, const std::string& tableFile,
                   const std::string& rows) {
-    const fs::path content = work.Path() / "content";
-    fs::create_directories(content / "tables");
-    std::ofstream(content / "tables" / tableFile, std::ios::binary)
-        << "\xEF\xBB\xBF# sounds\r\nId\tsz_Des\tType\tsz_MusicName\tVolume\r\n"
-        << rows;
-    const std::string command = std::string("'") + BRICKHOP_PACKER_PATH + "' --content '" +
-                                content.string() + "' --out '" + (work.Path() / "out").string() +
-                                "' --font '" + BRICKHOP_DEFAULT_FONT + "' --rsvg-convert '" +
-                                BRICKHOP_RSVG_CONVERT + "' 2>&1";
-    PackRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        run.output += buffer;
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return packer_test::PackTable(work, tableFile,
+                                  "# sounds\r\nId\tsz_Des\tType\tsz_MusicName\tVolume\r\n", rows);
 }
 
 TEST(MusicTableCheckTest, IdsFromOneToTheCountPackInAnyRowOrder) {

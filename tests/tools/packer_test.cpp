@@ -1,9 +1,7 @@
 // Runs the built packer on content folders, as the build does, and reads what it wrote.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <zip.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,33 +12,13 @@
 #include "resources/package_reader.h"
 #include "resources/path_utility.h"
 #include "support/temp_dir.h"
+#include "tools/pack_run.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct PackRun {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
-
-PackRun Pack(const fs::path& content, const fs::path& out) {
-    const std::string command = std::string("'") + BRICKHOP_PACKER_PATH + "' --content '" +
-                                content.string() + "' --out '" + out.string() + "' --font '" +
-                                BRICKHOP_DEFAULT_FONT + "' --rsvg-convert '" +
-                                BRICKHOP_RSVG_CONVERT + "' 2>&1";
-    PackRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        run.output += buffer;
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using packer_test::Pack;
+using packer_test::PackRun;
 
 // Entry name -> bytes of a zip file; empty when it cannot be opened.
 std::map<std::string, std::string> ReadZip(const fs::path& file) {

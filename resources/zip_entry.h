@@ -1,0 +1,30 @@
+// Reading one entry of an open zip archive whole, in blocks of 4096 bytes: shared by the
+// application package reader and the bundles, which differ only in how they report a failure.
+//
+// A declared size reserves at most 64 MiB up front, so a corrupt header cannot make one read
+// claim gigabytes before a byte has arrived; an entry that ends before its declared size, a
+// failed read or a failed checksum is an error.
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zip_entry {
+
+inline constexpr std::size_t kBlockSize = 4096;
+
+// The text of a libzip error code.
+std::string ErrorText(int code);
+
+// Reads the entry at `index` into `bytes` (a byte vector or a string). Returns the empty text on
+// success, else the cause of the failure (and `bytes` holds what was read before it).
+template <class Buffer>
+std::string Read(zip_t* archive, zip_uint64_t index, Buffer& bytes);
+
+extern template std::string Read(zip_t*, zip_uint64_t, std::string&);
+extern template std::string Read(zip_t*, zip_uint64_t, std::vector<std::uint8_t>&);
+
+}  // namespace zip_entry
