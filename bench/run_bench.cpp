@@ -92,6 +92,7 @@ public:
         engine::AudioOptions audio;
         audio.silent = true;
         engine::Audio::Open(audio);
+        audioOpen_ = true;
         engine_.AddSystem(&physics_);
         engine_.AddSystem(&ui_);
         engine::random::Seed(1);
@@ -125,7 +126,9 @@ public:
             engine_.RemoveSystem(&input_);
         }
         driver_.reset();
-        engine::Audio::Close();
+        if (audioOpen_) {
+            engine::Audio::Close();
+        }
         engine::Store::CloseCurrent();
         PathUtility::Configure("", "", "");
         ReportNewErrors();
@@ -334,6 +337,7 @@ private:
     fs::path data_;
     std::string error_;
     bool booted_ = false;
+    bool audioOpen_ = false;
     std::unique_ptr<engine::LogCapture> log_;
     engine::Engine engine_;
     std::unique_ptr<engine::HeadlessDriver> driver_;
@@ -371,7 +375,7 @@ void BM_Run_Frame(benchmark::State& state, bool draws) {
         run.Frame();
     }
     state.SetItemsProcessed(state.iterations());
-    // What happened while measuring, per run of the loop: the run really was in progress.
+    // What happened while measuring (totals over the loop): the run really was in progress.
     state.counters["steps"] = run.Steps() - steps;
     state.counters["landings"] = run.Landings() - landings;
     state.counters["coins"] = run.Coins() - coins;
@@ -383,6 +387,8 @@ void BM_Run_Frame(benchmark::State& state, bool draws) {
 }
 
 BENCHMARK_CAPTURE(BM_Run_Frame, update, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Run_Frame, draw, true)->Unit(benchmark::kMicrosecond);
+// A drawn frame takes milliseconds: a fixed count, so that several steps, landings and drops
+// fall inside the measurement.
+BENCHMARK_CAPTURE(BM_Run_Frame, draw, true)->Iterations(240)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -16,13 +13,13 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/template.h"
 #include "engine/texture.h"
 #include "engine/ui.h"
 #include "game/collection/shop_mgr.h"
 #include "game/game_components.h"
 #include "game/run_fixture.h"
 #include "pools/pool_mgr.h"
+#include "resources/asset.h"
 #include "resources/asset_bundle_mgr.h"
 #include "resources/bundle_resolver.h"
 #include "resources/path_utility.h"
@@ -33,40 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 fs::path BuildDir() {
     return fs::canonical("/proc/self/exe").parent_path().parent_path();
-}
-
-fs::path TemplateSource() {
-    return fs::path(BRICKHOP_FIXTURES_DIR) / ".." / ".." / "content" /
-           std::string(ShopMgr::kRoleItemPath);
-}
-
-// The bind entry of the item's root. The packer accepts the bind's type in the template once
-// the game's component registration includes RegisterShopItemComponents; until the template
-// carries this entry, it is added here before reading.
-constexpr const char* kBindEntry = R"({"type": "uiRoleItemBind",
-  "RoleImage": "RoleImage", "Mask": "Mask", "RoleName": "RoleName", "Btn": "",
-  "CurrencyImage": "CurrencyImage", "CurrencyCount": "CurrencyImage/CurrencyCount",
-  "RoleRawImage": "RoleRawImage", "TickPos": "TickPos"})";
-
-// The item's template as the game would read it from its bundle, with the bind on its root.
-std::unique_ptr<engine::Node> ReadRoleItem() {
-    std::ifstream in(TemplateSource(), std::ios::binary);
-    EXPECT_TRUE(in) << TemplateSource();
-    Json item = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-    Json& components = item["components"];
-    bool hasBind = false;
-    for (const Json& component : components) {
-        hasBind = hasBind || component.value("type", "") == "uiRoleItemBind";
-    }
-    if (!hasBind) {
-        components.push_back(Json::parse(kBindEntry));
-    }
-    BundleResolver resolver;
-    return engine::ReadTemplate(item.dump(), ShopMgr::kRoleItemPath, resolver);
 }
 
 bool IsInside(const engine::Node* node, const engine::Node& root) {
@@ -103,13 +69,26 @@ protected:
         ResourcesDatabase::ResetQueues();
         AssetBundleMgr::Reset();
         RegisterGameComponents(engine::ComponentRegistry::Global());
-        RegisterShopItemComponents(engine::ComponentRegistry::Global());
         AssetBundleMgr::Initialize();
+        ResourcesDatabase::InitInstance();
     }
     ~PackedItemTest() override {
+        ResourcesDatabase::ResetQueues();
         AssetBundleMgr::Reset();
         PathUtility::Configure("", "", "");
         driver_.reset();
+    }
+
+    // The item's template as the shop manager gets it, through the resource database (the
+    // loaded template stays cached for the test's life), or null.
+    const engine::Node* LoadRoleItem() {
+        auto item = std::make_shared<engine::Ref<engine::Node>>();
+        ResourcesDatabase::Load(std::string(ShopMgr::kRoleItemPath),
+                                [item](const Asset& asset) { *item = asset.AsNode(); });
+        for (int i = 0; i < 60 && !*item; ++i) {
+            engine_.RunFrame(1.0f / 60.0f);
+        }
+        return item->Get();
     }
 
     testing_support::TempDir dir_{"brickhop-shop-item"};
@@ -118,7 +97,7 @@ protected:
 };
 
 TEST_F(PackedItemTest, TheBindNamesEveryControlLayeredAsTheShopShowsThem) {
-    std::unique_ptr<engine::Node> item = ReadRoleItem();
+    const engine::Node* item = LoadRoleItem();
     ASSERT_NE(item, nullptr);
     const auto* bind = item->GetComponent<uiRoleItemBind>();
     ASSERT_NE(bind, nullptr);
@@ -129,7 +108,7 @@ TEST_F(PackedItemTest, TheBindNamesEveryControlLayeredAsTheShopShowsThem) {
                 bind->CurrencyImage && bind->CurrencyCount && bind->TickPos && bind->Btn);
 
     // A tap anywhere on the item is the item's button.
-    EXPECT_EQ(&bind->Btn->GetNode(), item.get());
+    EXPECT_EQ(&bind->Btn->GetNode(), item);
     // The preview hides by opacity until the item is the current role's.
     EXPECT_EQ(bind->RoleRawImage->GetColor().a, 0.0f);
     // Later siblings draw on top: the preview over the still picture, the mask over both, the
@@ -153,7 +132,7 @@ TEST_F(PackedItemTest, TheBindNamesEveryControlLayeredAsTheShopShowsThem) {
 }
 
 TEST_F(PackedItemTest, ACopysBindPointsAtTheCopysOwnControls) {
-    std::unique_ptr<engine::Node> item = ReadRoleItem();
+    const engine::Node* item = LoadRoleItem();
     ASSERT_NE(item, nullptr);
     std::unique_ptr<engine::Node> copy = item->CloneDetached();
     const auto* bind = copy->GetComponent<uiRoleItemBind>();
@@ -203,7 +182,7 @@ protected:
 
 TEST_F(RoleItemDrawingTest, TheMaskDarkensARoleNotOwned) {
     ASSERT_TRUE(driver_->Ok());
-    std::unique_ptr<engine::Node> item = ReadRoleItem();
+    const engine::Node* item = LoadRoleItem();
     ASSERT_NE(item, nullptr);
     engine::Node* canvas = engine::Node::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
