@@ -52,15 +52,24 @@ const std::string& TableText() {
 
 // As Load does it: the text read for the table is handed over, and the table keeps it to work
 // out its digest if that is ever read. Making the text, the resource layer's part, is not timed.
-void BM_Tables_Load20kRows(benchmark::State& state) {
+// Loads the 20,000-row table once an iteration, either handing the text over (as Load does;
+// the copy made for that is not timed) or lending it (the table then copies it for its digest).
+template <bool kHandOver>
+void LoadTwentyThousandRows(benchmark::State& state) {
     const std::string& text = TableText();
     for (auto _ : state) {
-        state.PauseTiming();
-        std::string handedOver = text;
-        state.ResumeTiming();
-        // An empty digest, as Load passes it.
-        auto table =
-            TableDatabase::LoadByString(TypeOf<BenchRow>(), std::move(handedOver), "Bench", "");
+        std::shared_ptr<Table> table;
+        if constexpr (kHandOver) {
+            state.PauseTiming();
+            std::string handedOver = text;
+            state.ResumeTiming();
+            // An empty digest, as Load passes it.
+            table =
+                TableDatabase::LoadByString(TypeOf<BenchRow>(), std::move(handedOver), "Bench", "");
+        } else {
+            table = TableDatabase::LoadByString(TypeOf<BenchRow>(), std::string_view(text), "Bench",
+                                                "");
+        }
         if (!table || table->count() != kRows) {
             state.SkipWithError("the table did not load");
             break;
@@ -74,25 +83,14 @@ void BM_Tables_Load20kRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
+
+void BM_Tables_Load20kRows(benchmark::State& state) {
+    LoadTwentyThousandRows<true>(state);
+}
 BENCHMARK(BM_Tables_Load20kRows)->Unit(benchmark::kMillisecond);
 
-// The same from a text the caller keeps: the table copies it for its digest.
 void BM_Tables_Load20kRowsBorrowedText(benchmark::State& state) {
-    const std::string& text = TableText();
-    for (auto _ : state) {
-        auto table =
-            TableDatabase::LoadByString(TypeOf<BenchRow>(), std::string_view(text), "Bench", "");
-        if (!table || table->count() != kRows) {
-            state.SkipWithError("the table did not load");
-            break;
-        }
-        benchmark::DoNotOptimize(table);
-        state.PauseTiming();
-        table.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    LoadTwentyThousandRows<false>(state);
 }
 BENCHMARK(BM_Tables_Load20kRowsBorrowedText)->Unit(benchmark::kMillisecond);
 
