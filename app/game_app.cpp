@@ -13,6 +13,7 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/memory.h"
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/render.h"
@@ -92,6 +93,7 @@ bool GameApp::Boot() {
     const unsigned seed = options_.seed ? *options_.seed : std::random_device{}();
     engine::random::Seed(seed);
     engine::log::Info(engine::Format("Random seed {0}", seed));
+    engine::log::Info("Allocator " + engine::memory::AllocatorName());
     if (!StartEngine() || !ReadScript()) {
         return false;
     }

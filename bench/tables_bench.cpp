@@ -1,10 +1,10 @@
 // Table loading against the cost of merely finding its lines and cells: the loader should stay
 // within a small factor of a memchr split of the same text.
 //
-// Much of a long load is the kernel's, not the loader's: the first touch of each new page of
-// records and lists. To see the loader's own share, run with the allocator keeping freed
-// memory:
-// GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
+// A load makes a record and a list buffer per row, so the allocator counts: the process runs
+// on mimalloc (engine/memory.h), which keeps the memory a freed table gave back for the next
+// load. On glibc's allocator the same load takes a third longer, and up to twice as long in
+// runs where glibc hands the freed pages back to the kernel and the next load touches them anew.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -50,8 +50,6 @@ const std::string& TableText() {
     return text;
 }
 
-// As Load does it: the text read for the table is handed over, and the table keeps it to work
-// out its digest if that is ever read. Making the text, the resource layer's part, is not timed.
 // Loads the 20,000-row table once an iteration, either handing the text over (as Load does;
 // the copy made for that is not timed) or lending it (the table then copies it for its digest).
 template <bool kHandOver>

@@ -7,6 +7,7 @@
 // much as reading the cells.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -76,22 +77,26 @@ inline const char* FindEither(const char* pos, const char* end, const char* limi
     return pos < end ? pos : end;
 }
 
-// How many times `byte` occurs in `text`.
+// How many times `byte` occurs in `text`, sixteen bytes at a time: each lane of `sums` adds
+// one for every match in its column of blocks, and is emptied into `count` before it can wrap.
 inline std::size_t Count(std::string_view text, char byte) {
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    constexpr std::size_t kLanes = sizeof(Lanes);
+    constexpr std::size_t kBlocksPerRound = 255;
+    const Lanes pattern = Lanes{} + static_cast<std::uint8_t>(byte);
     std::size_t count = 0;
     std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
-        const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(byte);
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, sizeof word);
-            // Exactly the bytes equal to `byte` keep their high bit clear in `nonZero`; those
-            // bits, moved down to ones, are summed by one multiplication into the top byte.
-            const std::uint64_t diff = word ^ pattern;
-            const std::uint64_t nonZero = ((diff & kLowBits) + kLowBits) | diff;
-            const std::uint64_t matches = (~(nonZero | kLowBits)) >> 7;
-            count += static_cast<std::size_t>((matches * 0x0101010101010101ull) >> 56);
+    while (text.size() - i >= kLanes) {
+        const std::size_t blocks = std::min((text.size() - i) / kLanes, kBlocksPerRound);
+        Lanes sums{};
+        for (std::size_t block = 0; block < blocks; ++block, i += kLanes) {
+            Lanes bytes;
+            std::memcpy(&bytes, text.data() + i, kLanes);
+            // A lane that matches compares as all ones, 255: taking it away adds one.
+            sums -= reinterpret_cast<Lanes>(bytes == pattern);
+        }
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            count += sums[lane];
         }
     }
     for (; i < text.size(); ++i) {

@@ -209,26 +209,47 @@ bool ParseScalar(const ValueType&, std::string_view text, void* out, std::string
 
 bool ParseEnum(const ValueType& self, std::string_view text, void* out, std::string& error);
 
-// The rows of one loaded table. Records are made in blocks that never grow once reserved, so a
-// record never moves while its table lives, and loading allocates once per block, not per row.
-// Blocks double in size up to a limit, so a small table stays small.
+// The rows of one loaded table. Records are made in place in blocks of raw storage that never
+// move, so a record keeps its address while its table lives. The first block holds the rows the
+// loader expects (it counts the lines first), so a loaded table's records usually sit in one
+// allocation; rows beyond it go into further blocks, each twice the last.
 template <class T>
 class RowBlocks {
 public:
-    T& Add() {
-        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-            const std::size_t rows =
-                blocks_.empty() ? kFirstBlockRows
-                                : std::min(blocks_.back().capacity() * 2, kMaxBlockRows);
-            blocks_.emplace_back().reserve(rows);
+    explicit RowBlocks(std::size_t expectedRows)
+        : nextBlockRows_(std::max(expectedRows, kMinBlockRows)) {}
+    RowBlocks(const RowBlocks&) = delete;
+    RowBlocks& operator=(const RowBlocks&) = delete;
+    ~RowBlocks() {
+        std::allocator<T> allocator;
+        for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+            std::destroy_n(block->rows, block->used);
+            allocator.deallocate(block->rows, block->capacity);
         }
-        return blocks_.back().emplace_back();
+    }
+
+    T& Add() {
+        if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) {
+            Block& block = blocks_.emplace_back();
+            block.rows = std::allocator<T>().allocate(nextBlockRows_);
+            block.capacity = nextBlockRows_;
+            nextBlockRows_ *= 2;
+        }
+        Block& block = blocks_.back();
+        T* const record = std::construct_at(block.rows + block.used);
+        ++block.used;  // only once made: a record whose making throws is never destroyed
+        return *record;
     }
 
 private:
-    static constexpr std::size_t kFirstBlockRows = 16;
-    static constexpr std::size_t kMaxBlockRows = 1024;
-    std::vector<std::vector<T>> blocks_;
+    static constexpr std::size_t kMinBlockRows = 16;
+    struct Block {
+        T* rows = nullptr;
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+    };
+    std::vector<Block> blocks_;
+    std::size_t nextBlockRows_;
 };
 
 template <class Owner, std::size_t Index>
@@ -337,7 +358,9 @@ ValueType Describe() {
         if constexpr (std::is_base_of_v<Conditionable, T>) {
             type.create = []() -> std::shared_ptr<Conditionable> { return std::make_shared<T>(); };
             type.cast = [](Conditionable* object) -> void* { return dynamic_cast<T*>(object); };
-            type.makeRows = [] { return std::shared_ptr<void>(std::make_shared<RowBlocks<T>>()); };
+            type.makeRows = [](std::size_t expectedRows) {
+                return std::shared_ptr<void>(std::make_shared<RowBlocks<T>>(expectedRows));
+            };
             type.newRow = [](void* rows) -> ValueType::NewRow {
                 T& record = static_cast<RowBlocks<T>*>(rows)->Add();
                 return {&record, &record};

@@ -116,7 +116,7 @@ struct ValueType {
     };
     std::shared_ptr<Conditionable> (*create)() = nullptr;
     void* (*cast)(Conditionable* object) = nullptr;
-    std::shared_ptr<void> (*makeRows)() = nullptr;
+    std::shared_ptr<void> (*makeRows)(std::size_t expectedRows) = nullptr;
     NewRow (*newRow)(void* rows) = nullptr;
 
     const FieldInfo* FindField(std::string_view fieldName) const;

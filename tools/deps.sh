@@ -23,6 +23,7 @@ brickhop_packages=(
     libvorbis-dev
     libbox2d-dev
     libzip-dev
+    libmimalloc-dev
     fonts-wqy-microhei
     librsvg2-bin
     xvfb
