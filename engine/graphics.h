@@ -51,8 +51,8 @@ public:
 struct Sprite {
     std::string name;
     std::shared_ptr<Texture> texture;
-    RectI region;                   // pixels of the texture, y down
-    Vec2 pivot{0.5f, 0.5f};         // in the region, 0..1, from its bottom-left corner
+    RectI region;            // pixels of the texture, y down
+    Vec2 pivot{0.5f, 0.5f};  // in the region, 0..1, from its bottom-left corner
     float pixelsPerUnit = 100;
     // Nine-slice borders in pixels (left, bottom, right, top); all 0 for a plain sprite.
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
@@ -85,6 +85,9 @@ public:
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
     virtual void Render(RenderContext& context) = 0;
+    // The texture this draws from, when it draws from one; the renderer draws a camera into
+    // its target texture only while something shows that texture (engine/render.h).
+    virtual const Texture* ShownTexture() const { return nullptr; }
 
 private:
     int sortingOrder_ = 0;
@@ -100,6 +103,9 @@ public:
     bool FlipX() const { return flipX_; }
     void SetFlipX(bool flip) { flipX_ = flip; }
     void Render(RenderContext& context) override;
+    const Texture* ShownTexture() const override {
+        return sprite_ && color_.a > 0 ? sprite_->texture.get() : nullptr;
+    }
 
 private:
     std::shared_ptr<const Sprite> sprite_;

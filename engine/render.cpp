@@ -127,9 +127,25 @@ void RenderSystem::Draw() {
             Gather(*scene.GetRoot(i), contents);
         }
     }
+    // Textures something will draw from this frame: a camera into a texture nothing shows is
+    // skipped (a preview behind a hidden screen would otherwise be drawn every frame).
+    std::vector<const Texture*> shown;
+    for (const Renderable* renderable : contents.renderables) {
+        if (const Texture* texture = renderable->ShownTexture()) {
+            shown.push_back(texture);
+        }
+    }
+    for (const Overlay* overlay : contents.overlays) {
+        overlay->CollectShownTextures(shown);
+    }
     std::vector<Camera*> targetCameras, screenCameras;
     for (Camera* camera : contents.cameras) {
-        (camera->TargetTexture() ? targetCameras : screenCameras).push_back(camera);
+        if (!camera->TargetTexture()) {
+            screenCameras.push_back(camera);
+        } else if (std::find(shown.begin(), shown.end(), camera->TargetTexture().get()) !=
+                   shown.end()) {
+            targetCameras.push_back(camera);
+        }
     }
     ByDepth(targetCameras);
     ByDepth(screenCameras);

@@ -1,6 +1,8 @@
 // Render: draws each frame with the SDL renderer the driver made, in the engine's Draw stage:
 //
-//   1. cameras with a target texture, by depth (each clears its texture unless told not to);
+//   1. cameras with a target texture that something shows this frame (a sprite, or an image or
+//      raw image a canvas draws), by depth (each clears its texture unless told not to); a
+//      texture nothing shows keeps its last picture, so a hidden preview costs nothing;
 //   2. the screen: cleared black (the letterbox bars stay so), then the screen cameras by depth;
 //   3. overlays (UI canvases), by overlay order;
 //   4. screenshots asked for during the frame, read back before the driver presents.
@@ -49,6 +51,9 @@ public:
     int OverlayOrder() const { return overlayOrder_; }
     void SetOverlayOrder(int order) { overlayOrder_ = order; }
     virtual void DrawOverlay(OverlayContext& context) = 0;
+    // Adds the textures this frame's DrawOverlay will draw from (render textures matter: their
+    // cameras draw only while shown). Overlays that draw no textures add nothing.
+    virtual void CollectShownTextures(std::vector<const Texture*>& shown) const {}
 
 private:
     int overlayOrder_ = 0;

@@ -205,6 +205,40 @@ void Canvas::DrawOverlay(OverlayContext& context) {
     context.SetClip(nullptr);
 }
 
+namespace {
+
+// The textures the graphics under `node` will draw from: the draw walk's rules for what is
+// drawn (active nodes, live graphics, group alpha), without its layout.
+void CollectUnder(const Node& node, const GroupState& parentGroups,
+                  std::vector<const Texture*>& shown) {
+    if (!node.ActiveInHierarchy() || node.DestroyRequested()) {
+        return;
+    }
+    const GroupState groups = internal::CombineGroups(node, parentGroups);
+    for (const auto& component : node.Components()) {
+        const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+        if (graphic && graphic->IsLive()) {
+            if (const Texture* texture = graphic->ShownTexture(groups.alpha)) {
+                shown.push_back(texture);
+            }
+        }
+    }
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        CollectUnder(*node.GetChild(i), groups, shown);
+    }
+}
+
+}  // namespace
+
+void Canvas::CollectShownTextures(std::vector<const Texture*>& shown) const {
+    if (!IsRootCanvas()) {
+        return;  // its tree is part of the canvas above
+    }
+    const Node& root = GetNode();
+    const GroupState groups = root.Parent() ? GroupStateOf(*root.Parent()) : GroupState{};
+    CollectUnder(root, groups, shown);
+}
+
 namespace internal {
 
 std::vector<Canvas*> RootCanvasesBackToFront() {

@@ -66,6 +66,8 @@ public:
     // Draws the graphic; `args.groupAlpha` and the state tint are already known to the caller
     // but applied here, so that fully transparent graphics can skip their work.
     virtual void DrawUi(const UiDrawArgs& args) = 0;
+    // The texture DrawUi would draw from under `groupAlpha`, or null when it would draw none.
+    virtual const Texture* ShownTexture(float groupAlpha) const { return nullptr; }
 
     void Awake() override;
 
@@ -143,6 +145,7 @@ public:
     void PlaceOnScreen();
 
     void DrawOverlay(OverlayContext& context) override;
+    void CollectShownTextures(std::vector<const Texture*>& shown) const override;
     void Awake() override;
     void RemapReferences(const CloneMap& map) override;
     std::string TypeName() const override { return "Canvas"; }

@@ -51,6 +51,10 @@ void UiImage::SetNativeSize() {
     rect.SetSizeDelta({size.x - span.x, size.y - span.y});
 }
 
+const Texture* UiImage::ShownTexture(float groupAlpha) const {
+    return sprite_ && DrawColor(groupAlpha).a > 0 ? sprite_->texture.get() : nullptr;
+}
+
 void UiImage::DrawUi(const UiDrawArgs& args) {
     const Color color = DrawColor(args.groupAlpha);
     if (color.a <= 0) {
@@ -80,6 +84,10 @@ void RawImage::SetNativeSize() {
                     parent.height * (rect.AnchorMax().y - rect.AnchorMin().y)};
     rect.SetSizeDelta({static_cast<float>(texture_->Width()) - span.x,
                        static_cast<float>(texture_->Height()) - span.y});
+}
+
+const Texture* RawImage::ShownTexture(float groupAlpha) const {
+    return DrawColor(groupAlpha).a > 0 ? texture_.get() : nullptr;
 }
 
 void RawImage::DrawUi(const UiDrawArgs& args) {

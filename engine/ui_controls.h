@@ -49,6 +49,7 @@ public:
     void SetNativeSize();
 
     void DrawUi(const UiDrawArgs& args) override;
+    const Texture* ShownTexture(float groupAlpha) const override;
     std::string TypeName() const override { return "Image"; }
 
 private:
@@ -67,6 +68,7 @@ public:
     void SetNativeSize();
 
     void DrawUi(const UiDrawArgs& args) override;
+    const Texture* ShownTexture(float groupAlpha) const override;
     std::string TypeName() const override { return "RawImage"; }
 
 private:

@@ -410,3 +410,37 @@ TEST_F(RenderTest, BadTrianglesAreRefusedWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A camera into a texture costs a whole extra picture a frame, so it draws only while
+// something shows its texture; the texture keeps its last picture meanwhile.
+TEST_F(RenderTest, ATargetCameraDrawsOnlyWhileSomethingShowsItsTexture) {
+    MakeCamera();
+    auto texture = engine::RenderTexture::Create(16, 16);
+    Node* previewNode = Node::Create("PreviewCamera");
+    auto* preview = previewNode->AddComponent<Camera>();
+    preview->SetTargetTexture(texture);
+    preview->SetBackgroundColor(kRed);
+    SpriteRenderer* shower = MakeSprite(texture, {0, 0, 0});
+
+    DrawFrame();
+    EXPECT_TRUE(PixelIs(driver.GetRender().ReadTexture(*texture), 8, 8, kRed));
+
+    preview->SetBackgroundColor(kGreen);
+    shower->GetNode().SetActive(false);
+    DrawFrame();
+    EXPECT_TRUE(PixelIs(driver.GetRender().ReadTexture(*texture), 8, 8, kRed)) << "not drawn";
+
+    shower->SetColor({1, 1, 1, 0});  // shown again, but fully transparent
+    shower->GetNode().SetActive(true);
+    DrawFrame();
+    EXPECT_TRUE(PixelIs(driver.GetRender().ReadTexture(*texture), 8, 8, kRed)) << "not drawn";
+
+    shower->SetColor(engine::Color::White());
+    const Image frame = DrawFrame();
+    EXPECT_TRUE(PixelIs(driver.GetRender().ReadTexture(*texture), 8, 8, kGreen));
+    EXPECT_TRUE(PixelIs(frame, 360, 640, kGreen)) << "drawn in time for this frame";
+}
+
+}  // namespace

@@ -113,6 +113,31 @@ TEST_F(UiDraw, GroupsFadeMasksClipAndLaterCanvasesCoverEarlierOnes) {
     EXPECT_TRUE(PixelNear(frame, 360, 340 + 60, {0, 0, 0, 1}));
 }
 
+// A preview on a screen faded out (as hidden views are) is not drawn into; it is again, in time
+// for the frame, once the screen shows.
+TEST_F(UiDraw, APreviewUnderAFadedOutGroupIsNotDrawnUntilTheGroupShows) {
+    ASSERT_TRUE(driver.Ok());
+    auto target = RenderTexture::Create(16, 16);
+    auto* camera = Node::Create("PreviewCamera")->AddComponent<Camera>();
+    camera->SetTargetTexture(target);
+    camera->SetBackgroundColor(kRed);
+    Canvas* canvas = MakeCanvas();
+    RectTransform* screen = MakeRect("Screen", canvas->GetNode(), {0, 0}, {720, 1280});
+    auto* group = screen->GetNode().AddComponent<CanvasGroup>();
+    RectTransform* rect = MakeRect("Preview", screen->GetNode(), {0, 0}, {200, 200});
+    rect->GetNode().AddComponent<RawImage>()->SetTexture(target);
+
+    Draw();
+    group->SetAlpha(0);
+    camera->SetBackgroundColor(kGreen);
+    Draw();
+    EXPECT_TRUE(PixelNear(driver.GetRender().ReadTexture(*target), 8, kDesignHeight - 1 - 8, kRed));
+
+    group->SetAlpha(1);
+    const Image frame = Draw();
+    EXPECT_TRUE(PixelNear(frame, 360, 640, kGreen));
+}
+
 TEST_F(UiDraw, ARawImageShowsWhatACameraDrewIntoItsRenderTexture) {
     ASSERT_TRUE(driver.Ok());
     auto target = RenderTexture::Create(64, 64);
