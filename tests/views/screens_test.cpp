@@ -84,7 +84,7 @@ TEST_F(ScreensTest, EveryScreenOfAFirstSession) {
     uiLoadView* load = WaitForView<uiLoadView>();
     ASSERT_NE(load, nullptr);
     Shot("1_start");
-    EXPECT_TRUE(Pixel(170, 300, kGreen)) << "the start button";
+    EXPECT_TRUE(Pixel(200, 370, kGreen)) << "the start button";
 
     Tap(load->Bind()->StartBtn);
     uiMainView* menu = WaitForView<uiMainView>();
