@@ -1,7 +1,6 @@
-// Shared set-up of the screen tests: the whole game booted headless from this build's packed
-// content, as the game boots it: a fresh save store, the main scene loaded from its bundle, the
-// controller's first-frame start-up, every load it asked for arrived. Taps go through the
-// real raycast (engine::ui::Tap), as a finger's would.
+// The screen tests: the whole game booted headless from this build's packed content
+// (tests/support/game_fixture.h), the controller's first-frame start-up run and every load it
+// asked for arrived. Taps go through the real raycast (engine::ui::Tap), as a finger's would.
 //
 // With `draws` the game runs under the headless driver, so frames are drawn and can be saved
 // as screenshots; otherwise it runs with input only, which is quicker.
@@ -9,113 +8,36 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/component_registry.h"
-#include "engine/driver.h"
-#include "engine/engine.h"
-#include "engine/input.h"
 #include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/scene.h"
-#include "engine/store.h"
 #include "engine/ui.h"
-#include "game/analytics.h"
-#include "game/game_components.h"
-#include "game/game_controller.h"
-#include "game/run_stats.h"
-#include "resources/asset_bundle_mgr.h"
-#include "resources/path_utility.h"
-#include "resources/resources_database.h"
-#include "support/temp_dir.h"
+#include "support/game_fixture.h"
 #include "ui/ui_mgr.h"
 
 namespace views_testing {
 
 namespace fs = std::filesystem;
 
-inline constexpr float kFrameTime = 1.0f / 60.0f;
+using testing_support::BuildDir;
+using testing_support::kFrameTime;
 
-inline fs::path BuildDir() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path();
-}
-
-class ViewsFixture : public ::testing::Test {
+class ViewsFixture : public testing_support::GameFixture {
 protected:
-    explicit ViewsFixture(bool draws = false) {
-        if (draws) {
-            driver_ = std::make_unique<engine::HeadlessDriver>(engine_);
-        } else {
-            engine_.AddSystem(&input_);
-        }
-        engine_.AddSystem(&physics_);
+    explicit ViewsFixture(bool draws = false) : GameFixture("brickhop-views", draws) {
         engine_.AddSystem(&ui_);
-        engine::Store::OpenCurrent(dir_.File("data"));
-        PathUtility::Configure((BuildDir() / "brickhop.zip").string(),
-                               (BuildDir() / "streamingassets").string(), dir_.File("data"));
-        ResourcesDatabase::ResetQueues();
-        AssetBundleMgr::Reset();
-        RegisterGameComponents(engine::ComponentRegistry::Global());
-        Analytics::Reset();
-        RunStats::Reset();
     }
-
-    ~ViewsFixture() override {
-        ResourcesDatabase::ResetQueues();
-        AssetBundleMgr::Reset();
-        Analytics::Reset();
-        engine::Store::CloseCurrent();
-        PathUtility::Configure("", "", "");
-        engine_.RemoveSystem(&ui_);
-        engine_.RemoveSystem(&physics_);
-        if (!driver_) {
-            engine_.RemoveSystem(&input_);
-        }
-        driver_.reset();
-    }
+    ~ViewsFixture() override { engine_.RemoveSystem(&ui_); }
 
     // Loads the main scene as the launcher does (through its bundle) and runs the controller's
     // start-up until every load it asked for has arrived; the start screen is then up.
     GameController* Boot() {
-        AssetBundleMgr::Initialize();
-        ResourcesDatabase::InitInstance();
-        ResourcesDatabase::Instance()->StartRoutine(
-            ResourcesDatabase::LoadScene("scenes/Main.prefab", nullptr));
-        EXPECT_TRUE(FramesUntil([] { return GameController::Instance() != nullptr; }, 30))
-            << "the main scene did not load";
-        controller_ = GameController::Instance();
+        controller_ = LoadMainScene();
         Frames(1);
         SettleLoads();
         return controller_.Get();
     }
-
-    // Frames until no load or copy is queued (at most 600).
-    void SettleLoads() {
-        FramesUntil(
-            [] {
-                return ResourcesDatabase::ToLoadCount() == 0 &&
-                       ResourcesDatabase::LoadingCount() == 0 &&
-                       ResourcesDatabase::InstantiateCount() == 0;
-            },
-            600);
-    }
-
-    void Frames(int count) { engine_.RunFrames(count, kFrameTime); }
-    bool FramesUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            engine_.RunFrame(kFrameTime);
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    }
-    double Now() { return engine_.GetClock().now; }
-    int Frame() { return engine_.GetClock().frame; }
 
     // The loaded single instance of view T once it is visible (frames until then, at most
     // 300), or null.
@@ -176,13 +98,6 @@ protected:
         return errors;
     }
 
-    engine::Input& GetInput() { return driver_ ? driver_->GetInput() : input_.GetInput(); }
-
-    testing_support::TempDir dir_{"brickhop-views"};
-    engine::Engine engine_;
-    std::unique_ptr<engine::HeadlessDriver> driver_;
-    engine::InputSystem input_;
-    engine::PhysicsWorld physics_;
     engine::UISystem ui_;
     engine::Ref<GameController> controller_;
 };
