@@ -4,23 +4,19 @@
 // The same bytes as a bundle's manifest give entries with safe, distinct names, or no manifest.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "engine/log.h"
+#include "fuzz_check.h"
 #include "resources/asset_bundle.h"
 #include "resources/bundle_list.h"
 #include "resources/path_utility.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "bundle_list_fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz_check::Fail;
 
 void CheckList(std::string_view text) {
     const BundleList list = BundleList::Parse(text, "fuzz");
@@ -64,11 +60,7 @@ void CheckManifest(std::string_view json) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        engine::log::SetEcho(false);
-        return true;
-    }();
-    (void)quiet;
+    engine::log::SetEcho(false);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CheckList(text);
     CheckManifest(text);

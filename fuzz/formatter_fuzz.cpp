@@ -8,7 +8,6 @@
 // the whole-cell forms take it, with the same value, and end it where it ends.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,14 +18,12 @@
 #include "data/formatter.h"
 #include "data/table_error.h"
 #include "engine/log.h"
+#include "fuzz_check.h"
 #include "fuzz_records.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "formatter_fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz_check::Fail;
 
 template <class List>
 struct Outcome {
@@ -159,11 +156,7 @@ void CheckRowFormsAgree(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        engine::log::SetEcho(false);
-        return true;
-    }();
-    (void)quiet;
+    engine::log::SetEcho(false);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     std::size_t end = 0;

@@ -8,22 +8,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
+#include "fuzz_check.h"
 #include "resources/package_reader.h"
 #include "resources/text_decoding.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "package_reader_fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz_check::Fail;
 
 const std::string& PackagePath() {
     static const std::string path = [] {
@@ -69,11 +65,7 @@ void CheckResource(const std::string& resource) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        engine::log::SetEcho(false);
-        return true;
-    }();
-    (void)quiet;
+    engine::log::SetEcho(false);
 
     CheckUtf8(text_decoding::DecodeResourceText(std::span(data, size)));
 

@@ -5,12 +5,11 @@
 // strings.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "game/collection/ad_role.h"
 #include "game/collection/box_clock.h"
 #include "game/collection/box_reward_config.h"
@@ -21,11 +20,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view text) {
-    std::fprintf(stderr, "stored_json_fuzz: %s: %.*s\n", what, static_cast<int>(text.size()),
-                 text.data());
-    std::abort();
-}
+using fuzz_check::Fail;
 
 void CheckStoredForm(std::string_view text) {
     bool inString = false;

@@ -2,30 +2,22 @@
 // and nothing in the cache; nothing crashes. The cleaner of table texts gets the same input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "data/table_database.h"
 #include "engine/log.h"
+#include "fuzz_check.h"
 #include "fuzz_records.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "table_load_fuzz: %s\n", what);
-    std::abort();
-}
+using fuzz_check::Fail;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        engine::log::SetEcho(false);
-        return true;
-    }();
-    (void)quiet;
+    engine::log::SetEcho(false);
     const std::string text(reinterpret_cast<const char*>(data), size);
     TableDatabase::SetTextSource([&text](const std::string&) { return std::optional(text); });
 
