@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/autoplay.h"
+#include "app/game_setup.h"
 #include "app/scene_dump.h"
 #include "app/script_runner.h"
 #include "engine/audio.h"
@@ -20,7 +21,6 @@
 #include "engine/routine.h"
 #include "engine/store.h"
 #include "engine/ui_events.h"
-#include "game/game_components.h"
 #include "game/game_controller.h"
 #include "game/run_stats.h"
 #include "game/user_mgr.h"
@@ -151,7 +151,7 @@ bool GameApp::StartEngine() {
     engine_->AddSystem(physics_.get());
     ui_ = std::make_unique<engine::UISystem>();
     engine_->AddSystem(ui_.get());
-    RegisterGameComponents(engine::ComponentRegistry::Global());
+    PrepareGame();
     return true;
 }
 

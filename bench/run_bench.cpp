@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "app/game_setup.h"
 #include "engine/audio.h"
 #include "engine/component_registry.h"
 #include "engine/driver.h"
@@ -35,7 +36,6 @@
 #include "engine/ui_rect.h"
 #include "game/analytics.h"
 #include "game/cell_base.h"
-#include "game/game_components.h"
 #include "game/game_controller.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
@@ -107,7 +107,7 @@ public:
         }
         ResourcesDatabase::ResetQueues();
         AssetBundleMgr::Reset();
-        RegisterGameComponents(engine::ComponentRegistry::Global());
+        app::PrepareGame();
         Analytics::Reset();
         RunStats::Reset();
         booted_ = true;

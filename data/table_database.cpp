@@ -11,7 +11,6 @@
 #include "data/table_digest.h"
 #include "data/table_text.h"
 #include "engine/log.h"
-#include "resources/resources_database.h"
 
 namespace {
 
@@ -65,13 +64,9 @@ TableCache& Cache() {
     return cache;
 }
 
-// The game's tables come from the application package. GetResourceText answers "" for a
-// missing table (no table, nothing logged), so the source never answers "no text at all".
+// Where table texts come from; the app installs the application package (app::PrepareGame).
 TableDatabase::TextSource& TextSourceSlot() {
-    static TableDatabase::TextSource source =
-        [](const std::string& path) -> std::optional<std::string> {
-        return ResourcesDatabase::GetResourceText(path);
-    };
+    static TableDatabase::TextSource source;
     return source;
 }
 

@@ -44,9 +44,9 @@ public:
     // Where table texts come from: the text of a resource path such as "tables/RoleConfig.tab",
     // the empty text for a missing resource, or nothing when no text can be had at all.
     using TextSource = std::function<std::optional<std::string>(const std::string& path)>;
-    // Replaces the text source. The default is ResourcesDatabase::GetResourceText (the
-    // application package); tests install fixtures. After SetTextSource(nullptr) there is no
-    // source and every load fails with a logged error.
+    // Replaces the text source. The game installs the application package at boot
+    // (app::PrepareGame); tests install fixtures. With no source (the default, or after
+    // SetTextSource(nullptr)) every load fails with a logged error.
     static void SetTextSource(TextSource source);
 
     // The per-column information made once from the header line.

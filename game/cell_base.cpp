@@ -13,9 +13,9 @@
 #include "game/maps_mgr.h"
 #include "game/num_text_ani.h"
 #include "game/reward_type.h"
+#include "game/screen_links.h"
 #include "game/user_mgr.h"
 #include "pools/pool_mgr.h"
-#include "ui/views/ui_game_view.h"
 
 std::shared_ptr<BrickTimeConfig> BrickTimeFallbackRecord(const TableT<BrickTimeConfig>& table) {
     const int count = table.count();
@@ -210,9 +210,7 @@ void CellBase::CollectCoin(engine::Node& coin) {
     if (game->UserMgr) {
         game->UserMgr->OnAddCurrency(1, RewardType::coin);
     }
-    if (uiGameView* view = uiGameView::instance()) {
-        view->UpdateCoin();
-    }
+    Tell(ScreenLinks::Current().CoinsChanged);
     ShowAni();
 }
 

@@ -3,13 +3,9 @@
 #include "game/path_components.h"
 #include "game/run_components.h"
 #include "ui/ui_components.h"
-#include "ui/views/ui_role_item_bind.h"
-#include "ui/views/view_components.h"
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     RegisterUiComponents(registry);
     RegisterPathComponents(registry);
     RegisterRunComponents(registry);
-    RegisterViewComponents(registry);
-    RegisterShopItemComponents(registry);
 }

@@ -15,12 +15,14 @@
 #include "game/coin_mgr.h"
 #include "game/collection/audios_mgr.h"
 #include "game/collection/box_reward_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/collection/set_mgr.h"
 #include "game/collection/shop_mgr.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
 #include "game/pass_mgr.h"
+#include "game/screen_links.h"
 #include "game/user_mgr.h"
 #include "resources/asset_bundle_mgr.h"
 #include "resources/resources_database.h"
@@ -28,8 +30,6 @@
 #include "ui/ui_mgr.h"
 #include "ui/ui_mgr_bind.h"
 #include "ui/ui_utility.h"
-#include "ui/views/novice_guide_mgr.h"
-#include "ui/views/ui_load_view.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ void GameController::InitMgrs() {
     LogStartupStep("UserMgr.Init");
     UserMgr->Init();
     LogStartupStep("uiLoadView.Show");
-    uiLoadView::Show();
+    Tell(ScreenLinks::Current().ShowFirstScreen);
     LogStartupStep("TipsMgr.Init");
     TipsMgr::Instance()->Init();
     LogStartupStep("MapsMgr.Init");

@@ -10,7 +10,7 @@
 #include "game/game_controller.h"
 #include "game/maps_mgr.h"
 #include "game/run_stats.h"
-#include "ui/views/ui_resurgence_view.h"
+#include "game/screen_links.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ void Handle::Shake() {
 }
 
 void Handle::FailStep() {
-    uiResurgenceView::Show();
+    Tell(ScreenLinks::Current().RunFailed);
 }
 
 void Handle::CancelFailure() {

@@ -11,9 +11,9 @@
 #include "game/coin_mgr.h"
 #include "game/game_controller.h"
 #include "game/handle.h"
+#include "game/screen_links.h"
 #include "game/user_mgr.h"
 #include "pools/pool_mgr.h"
-#include "ui/views/ui_game_view.h"
 
 namespace {
 
@@ -179,9 +179,7 @@ void MapsMgr::MoveStep(int step) {
         return;
     }
     game->UserMgr->Addgrade(step);
-    if (uiGameView* view = uiGameView::instance()) {
-        view->UpdateNum(game->UserMgr->Grade());
-    }
+    Tell(ScreenLinks::Current().ScoreChanged, game->UserMgr->Grade());
 }
 
 float MapsMgr::CurTimeDrop() {

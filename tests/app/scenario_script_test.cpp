@@ -32,7 +32,7 @@
 #include "support/temp_dir.h"
 #include "ui/tips_mgr.h"
 #include "ui/ui_mgr.h"
-#include "ui/views/novice_guide_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"

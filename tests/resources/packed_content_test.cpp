@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/game_setup.h"
 #include "data/table_database.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/ui.h"
-#include "game/game_components.h"
 #include "resources/asset_bundle.h"
 #include "resources/bundle_fixture.h"
 #include "resources/package_reader.h"
+#include "ui/views/all_components.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -95,7 +96,8 @@ TEST_F(PackedContentTest, AViewTemplateLoadsWithItsAssetsFromTheirBundlesAndIsCo
     EXPECT_TRUE(coin.AsNode()->GetComponent<engine::SpriteRenderer>()->GetSprite());
 }
 
-TEST_F(PackedContentTest, TablesComeFromThePackageThroughTheDefaultTextSource) {
+TEST_F(PackedContentTest, TablesComeFromThePackageThroughTheTextSourceTheGameInstalls) {
+    app::PrepareGame();
     EXPECT_EQ(ResourcesDatabase::GetResourceText("tables/SampleConfig.tab").rfind("# 示例表", 0),
               0u);
     LogCapture log;
@@ -139,7 +141,7 @@ TEST_F(GameContentTest, EveryTemplateTheBuildPackedLoadsAndCopies) {
     ASSERT_TRUE(fs::is_directory(bundles)) << bundles;
     PathUtility::Configure((BuildFolder() / PathUtility::PackageFileName).string(),
                            bundles.string(), dir_.File("data"));
-    RegisterGameComponents(engine::ComponentRegistry::Global());
+    RegisterAllComponents(engine::ComponentRegistry::Global());
     StartUp();
     std::vector<std::string> templates;
     for (const auto& entry : fs::directory_iterator(bundles)) {

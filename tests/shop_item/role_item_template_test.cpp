@@ -16,7 +16,7 @@
 #include "engine/texture.h"
 #include "engine/ui.h"
 #include "game/collection/shop_mgr.h"
-#include "game/game_components.h"
+#include "ui/views/all_components.h"
 #include "game/run_fixture.h"
 #include "pools/pool_mgr.h"
 #include "resources/asset.h"
@@ -68,7 +68,7 @@ protected:
                                dir_.File("data"));
         ResourcesDatabase::ResetQueues();
         AssetBundleMgr::Reset();
-        RegisterGameComponents(engine::ComponentRegistry::Global());
+        RegisterAllComponents(engine::ComponentRegistry::Global());
         AssetBundleMgr::Initialize();
         ResourcesDatabase::InitInstance();
     }

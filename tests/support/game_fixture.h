@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/game_setup.h"
 #include "engine/component_registry.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
@@ -20,7 +21,6 @@
 #include "engine/physics.h"
 #include "engine/store.h"
 #include "game/analytics.h"
-#include "game/game_components.h"
 #include "game/game_controller.h"
 #include "game/run_stats.h"
 #include "resources/asset_bundle_mgr.h"
@@ -54,7 +54,7 @@ protected:
                                (BuildDir() / "streamingassets").string(), dir_.File("data"));
         ResourcesDatabase::ResetQueues();
         AssetBundleMgr::Reset();
-        RegisterGameComponents(engine::ComponentRegistry::Global());
+        app::PrepareGame();
         Analytics::Reset();
         RunStats::Reset();
     }

@@ -6,7 +6,7 @@
 #include "engine/physics.h"
 #include "engine/store.h"
 #include "game/handle.h"
-#include "ui/views/novice_guide_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"

@@ -11,7 +11,7 @@
 #include "game/maps_mgr.h"
 #include "game/user_mgr.h"
 #include "ui/ui_utility.h"
-#include "ui/views/novice_guide_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"

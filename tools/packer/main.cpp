@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/log.h"
-#include "game/game_components.h"
+#include "ui/views/all_components.h"
 #include "pack_error.h"
 #include "packer.h"
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     }
     options.art.cacheDir = options.outDir / "packer-cache";
     engine::log::SetEcho(false);  // the packer reports its own failure, once
-    RegisterGameComponents(engine::ComponentRegistry::Global());
+    RegisterAllComponents(engine::ComponentRegistry::Global());
 
     try {
         const packer::PackSummary summary = packer::Pack(options);

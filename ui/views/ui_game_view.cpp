@@ -6,7 +6,7 @@
 #include "game/handle.h"
 #include "game/user_mgr.h"
 #include "ui/ui_mgr.h"
-#include "ui/views/novice_guide_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/view_helpers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ui/ui_mgr.h"
 #include "ui/ui_utility.h"
-#include "ui/views/novice_guide_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/view_helpers.h"
 
 void uiNoviceGuideViewBind::RemapReferences(const engine::CloneMap& map) {

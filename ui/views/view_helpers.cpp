@@ -1,7 +1,7 @@
 #include "ui/views/view_helpers.h"
 
 #include "game/game_controller.h"
-#include "ui/views/novice_guide_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 
 namespace views {
 

@@ -1,8 +1,30 @@
 #include "ui/views/view_links.h"
 
+#include "game/screen_links.h"
 #include "ui/ui_mgr.h"
+#include "ui/views/ui_game_view.h"
+#include "ui/views/ui_load_view.h"
+#include "ui/views/ui_novice_guide_view.h"
+#include "ui/views/ui_resurgence_view.h"
 
 namespace views {
+
+void LinkScreens() {
+    ScreenLinks& links = ScreenLinks::Current();
+    links.ShowFirstScreen = [] { uiLoadView::Show(); };
+    links.ScoreChanged = [](int grade) {
+        if (uiGameView* view = uiGameView::instance()) {
+            view->UpdateNum(grade);
+        }
+    };
+    links.CoinsChanged = [] {
+        if (uiGameView* view = uiGameView::instance()) {
+            view->UpdateCoin();
+        }
+    };
+    links.RunFailed = [] { uiResurgenceView::Show(); };
+    links.ShowGuide = [] { uiNoviceGuideView::Show(); };
+}
 
 void OpenSettings() {
     UIMgr::Show("uiSetview", nullptr);

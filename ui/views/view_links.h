@@ -7,12 +7,18 @@
 // purchase; after the box is opened). It reaches the screen through the screen's own static
 // Show once that exists; until then it is dropped, since no screen can call it.
 //
+// LinkScreens fills in what the game tells its screens (ScreenLinks): the loading screen first,
+// the in-run screen's score and coins, the revive dialog after a fall, the tutorial's view. The
+// app calls it once per service home, before the scene loads.
+//
 // Limits: main thread only.
 #pragma once
 
 #include <functional>
 
 namespace views {
+
+void LinkScreens();
 
 // uiSetview.Show()
 void OpenSettings();

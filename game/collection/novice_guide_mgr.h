@@ -1,6 +1,6 @@
 // NoviceGuideMgr: the first-run tutorial's state. It keeps, in the save store, whether the
 // guide is still pending ("NoviceGuidKey", true while pending, absent reads as true, set false
-// once for good when the guide ends), shows the guide view when the in-run screen first loads,
+// once for good when the guide ends), has the guide shown when the in-run screen first loads,
 // and relays the in-run screen's step presses to the guide view's two reactions: the first
 // one-step press moves the hand to the two-step button, the first two-step press ends the guide.
 //

@@ -1,9 +1,9 @@
-#include "ui/views/novice_guide_mgr.h"
+#include "game/collection/novice_guide_mgr.h"
 
 #include <utility>
 
 #include "engine/store.h"
-#include "ui/views/ui_novice_guide_view.h"
+#include "game/screen_links.h"
 
 bool NoviceGuideMgr::IsNoviceGuided() const {
     return engine::Store::Current().GetBool(NoviceGuidKey, true);
@@ -24,7 +24,7 @@ void NoviceGuideMgr::SetNoviceGuidedCall(std::function<void()> startCall,
 
 void NoviceGuideMgr::StartShow() {
     if (IsNoviceGuided()) {
-        uiNoviceGuideView::Show();
+        Tell(ScreenLinks::Current().ShowGuide);
     }
 }
 
