@@ -19,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/routine.h"
+#include "engine/services.h"
 #include "engine/store.h"
 #include "engine/ui_events.h"
 #include "game/game_controller.h"
@@ -71,7 +72,10 @@ engine::Routine LoadMainScene(std::shared_ptr<GameApp::BootState> state) {
 
 }  // namespace
 
-GameApp::GameApp(const Options& options) : options_(options), boot_(std::make_shared<BootState>()) {
+GameApp::GameApp(const Options& options)
+    : options_(options),
+      boot_(std::make_shared<BootState>()),
+      services_(std::make_unique<engine::Services>()) {
     errorsAtBoot_ = engine::log::Count(engine::LogLevel::Error);
     warningsAtBoot_ = engine::log::Count(engine::LogLevel::Warning);
     ok_ = Boot();
@@ -190,9 +194,9 @@ void GameApp::StartScene() {
 
 GameApp::~GameApp() {
     if (engine_) {
-        // While the engine still runs: queued loads and cached templates go with it.
-        ResourcesDatabase::ResetQueues();
-        AssetBundleMgr::Reset();
+        // While the engine still runs: queued loads, cached templates and routines go with it.
+        // What the scene's teardown below looks up again is made afresh and dies with the home.
+        services_->Reset();
     }
     script_.reset();
     bot_.reset();
@@ -210,6 +214,7 @@ GameApp::~GameApp() {
     if (audioOpen) {
         engine::Audio::Close();
     }
+    services_.reset();
     engine::Store::CloseCurrent();
     if (logFileSet_) {
         engine::log::SetFile("");

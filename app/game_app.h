@@ -14,8 +14,12 @@
 // unreadable script or log file fail the boot (Ok() false, logged); a main scene that does not
 // load ends the loop with SceneFailed(). Either way the exit code says so.
 //
-// Limits: one GameApp at a time (the engine, the drivers, the store and the resource queues are
-// process-wide); main thread only.
+// The app makes and owns the one home of the game's shared state (engine::Services: the UI
+// manager's state, the resource queues, the audio channels, cached singletons, the links to the
+// screens), current for the app's life, so a second GameApp after the first starts afresh.
+//
+// Limits: one GameApp at a time (the engine, the drivers and the store are process-wide); main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,7 @@ class Driver;
 class Input;
 class Node;
 class PhysicsWorld;
+class Services;
 class UISystem;
 }  // namespace engine
 
@@ -94,6 +99,8 @@ private:
     std::uint64_t errorsAtBoot_ = 0;
     std::uint64_t warningsAtBoot_ = 0;
     std::shared_ptr<BootState> boot_;
+    // The one home of the game's shared state for this app's life (engine/services.h).
+    std::unique_ptr<engine::Services> services_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::Driver> driver_;
     std::unique_ptr<engine::PhysicsWorld> physics_;

@@ -5,7 +5,8 @@
 //
 //     ResourceQueues& queues = engine::Services::Current().Get<ResourceQueues>();
 //
-// A service is any default-constructible type, made on its first Get and destroyed with its
+// HandleOf<T>() is the home's handle to the one live T of a kind (a scene component others look
+// up). A service is any default-constructible type, made on its first Get and destroyed with its
 // home, the newest first. A home installs itself as current while it lives (homes nest: the
 // one made last is current); with none installed, Current() is a process-wide home, so code run
 // outside the app (unit tests of one module) works the same way. Reset() destroys every service
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/assert.h"
+#include "engine/object.h"
 
 namespace engine {
 
@@ -60,6 +62,13 @@ public:
         return &static_cast<Holder<T>*>(slots_[slot].get())->value;
     }
 
+    // A handle to the one live T a module keeps for others to find (the game's controller, the
+    // active step control): a service of its own, null until set, null again once T is gone.
+    template <class T>
+    Ref<T>& HandleOf() {
+        return Get<Held<T>>().ref;
+    }
+
     // Destroys every service, the newest first; the next Get makes a fresh one.
     void Reset();
 
@@ -70,6 +79,10 @@ private:
     template <class T>
     struct Holder final : HolderBase {
         T value{};
+    };
+    template <class T>
+    struct Held {
+        Ref<T> ref;
     };
 
     // Every service type gets a slot number once per process.

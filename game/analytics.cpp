@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/services.h"
 
 #ifndef BRICKHOP_ANALYTICS_APP_KEY
 // The game's default application key; release builds set their own.
@@ -22,8 +23,7 @@ struct State {
 };
 
 State& Current() {
-    static State state;
-    return state;
+    return engine::Services::Current().Get<State>();
 }
 
 }  // namespace

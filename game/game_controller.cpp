@@ -8,6 +8,7 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/ui_rect.h"
 #include "engine/ui_tween.h"
@@ -34,8 +35,7 @@
 namespace {
 
 engine::Ref<GameController>& TheController() {
-    static engine::Ref<GameController> controller;
-    return controller;
+    return engine::Services::Current().HandleOf<GameController>();
 }
 
 constexpr int kTargetFrameRate = 60;

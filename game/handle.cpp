@@ -3,6 +3,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/services.h"
 #include "engine/tween.h"
 #include "game/collection/audios_mgr.h"
 #include "game/collection/role_mgr.h"
@@ -15,8 +16,7 @@
 namespace {
 
 engine::Ref<Handle>& ActiveHandle() {
-    static engine::Ref<Handle> active;
-    return active;
+    return engine::Services::Current().HandleOf<Handle>();
 }
 
 // The pad buttons that stand for the keys 1 and 2.

@@ -1,6 +1,7 @@
 #include "game/run_stats.h"
 
+#include "engine/services.h"
+
 RunStats& RunStats::Current() {
-    static RunStats stats;
-    return stats;
+    return engine::Services::Current().Get<RunStats>();
 }

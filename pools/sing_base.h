@@ -1,7 +1,9 @@
 // SingBase<T>: the lazily made singleton scene component shared by PoolMgr, TipsMgr and
-// TipsCoinMgr. T::Instance() looks for a live T anywhere in the current scene on every call
-// (so a T placed in the scene by other means is found too) and, when there is none, makes a
-// root node "TipsBase" + T's class name carrying a new T, kept across scene changes.
+// TipsCoinMgr. T::Instance() answers the T it found last while that one is still live; once it
+// is gone it looks for a live T anywhere in the current scene (so a T placed in the scene by
+// other means is found too) and, when there is none, makes a root node "TipsBase" + T's class
+// name carrying a new T, kept across scene changes. The T found is kept in the current service
+// home (engine::Services), so a new home starts with a fresh lookup.
 //
 // Limits: needs a current scene. The lock (one per T) guards the lookup-or-create against
 // re-entry from another thread; the game itself calls it from the main thread only.
@@ -17,6 +19,7 @@
 #include "engine/node.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 
 template <class T>
 class SingBase : public engine::Component {
@@ -24,13 +27,17 @@ public:
     // The live T of the scene, made on first need. Valid for the current call; keep a Ref.
     static T* Instance() {
         std::lock_guard<std::recursive_mutex> guard(_lock);
-        _instance = FindLive();
-        if (!_instance) {
+        engine::Ref<T>& found = engine::Services::Current().HandleOf<T>();
+        if (T* cached = found.Get(); cached && cached->IsLive()) {
+            return cached;
+        }
+        found = FindLive();
+        if (!found) {
             engine::Node* node = engine::Node::Create(NodeName());
-            _instance = node->AddComponent<T>();
+            found = node->AddComponent<T>();
             node->SetKeepOnSceneChange(true);
         }
-        return _instance.Get();
+        return found.Get();
     }
 
     // The name of the node Instance() makes: "TipsBase" + the class name.
@@ -59,6 +66,5 @@ private:
         return nullptr;
     }
 
-    static inline engine::Ref<T> _instance;
     static inline std::recursive_mutex _lock;
 };

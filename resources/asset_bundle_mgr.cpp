@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
+#include "engine/services.h"
 #include "resources/bundle_archive.h"
 #include "resources/bundle_asset_cache.h"
 #include "resources/bundle_list.h"
@@ -25,11 +26,10 @@ struct ManagerState {
     BundleAssetCache cache;
 };
 
-// Made once and never destroyed: loaded assets live as long as the game, and tearing them down
-// after the engine's own statics at exit would touch what is already gone.
+// In the current service home: loaded assets live as long as the game, and the app's home is
+// torn down while the engine that owns their objects still runs.
 ManagerState& State() {
-    static ManagerState* state = new ManagerState;
-    return *state;
+    return engine::Services::Current().Get<ManagerState>();
 }
 
 // Opens one bundle without looking at its dependencies: +1 when open, else from its file.

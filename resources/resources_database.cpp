@@ -3,6 +3,7 @@
 #include "engine/assert.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "pools/pool.h"
 #include "resources/asset_bundle_mgr.h"
 #include "resources/package_reader.h"
@@ -22,29 +23,36 @@ void LogLoadFailed(const std::string& resource) {
 
 }  // namespace
 
+struct ResourcesDatabase::Queues {
+    LoadQueue toLoad;
+    LoadQueue loading;
+    InstantiateQueue instantiate;
+    InstantiateQueue instantiateBall;
+    engine::Ref<ResourcesDatabase> instance;
+};
+
+ResourcesDatabase::Queues& ResourcesDatabase::State() {
+    return engine::Services::Current().Get<Queues>();
+}
+
 ResourcesDatabase::LoadQueue& ResourcesDatabase::ToLoadList() {
-    static LoadQueue queue;
-    return queue;
+    return State().toLoad;
 }
 
 ResourcesDatabase::LoadQueue& ResourcesDatabase::LoadingList() {
-    static LoadQueue queue;
-    return queue;
+    return State().loading;
 }
 
 ResourcesDatabase::InstantiateQueue& ResourcesDatabase::instantiateList() {
-    static InstantiateQueue queue;
-    return queue;
+    return State().instantiate;
 }
 
 ResourcesDatabase::InstantiateQueue& ResourcesDatabase::instantiateBallList() {
-    static InstantiateQueue queue;
-    return queue;
+    return State().instantiateBall;
 }
 
 engine::Ref<ResourcesDatabase>& ResourcesDatabase::_instance() {
-    static engine::Ref<ResourcesDatabase> instance;
-    return instance;
+    return State().instance;
 }
 
 void ResourcesDatabase::InitInstance() {

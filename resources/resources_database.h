@@ -126,7 +126,9 @@ public:
 private:
     using LoadQueue = std::deque<std::shared_ptr<LoadInfo>>;
     using InstantiateQueue = std::deque<std::shared_ptr<InstantiateInfo>>;
-    // The static fields, made empty on first use.
+    // The queues and the component, in the current service home (made empty on first use).
+    struct Queues;
+    static Queues& State();
     static LoadQueue& ToLoadList();
     static LoadQueue& LoadingList();
     static InstantiateQueue& instantiateList();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/services.h"
 #include "ui/xui_text.h"
 
 namespace {
@@ -20,8 +21,7 @@ struct UIMgrState {
 };
 
 UIMgrState& State() {
-    static UIMgrState state;
-    return state;
+    return engine::Services::Current().Get<UIMgrState>();
 }
 
 // Puts `view` under the layer's root; false (logged) when the layer has no root node.

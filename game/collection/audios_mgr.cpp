@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/services.h"
 #include "engine/ui_events.h"
 #include "game/collection/role_config.h"
 #include "resources/asset.h"
@@ -25,21 +26,26 @@ engine::AudioSource* AddChannel(engine::Node& node, bool loop) {
 
 }  // namespace
 
+AudiosMgr::ChannelSet& AudiosMgr::Channels() {
+    return engine::Services::Current().Get<ChannelSet>();
+}
+
 AudiosMgr* AudiosMgr::Instance() {
-    if (AudiosMgr* existing = _instance.Get(); existing && !existing->DestroyRequested()) {
+    ChannelSet& set = Channels();
+    if (AudiosMgr* existing = set._instance.Get(); existing && !existing->DestroyRequested()) {
         return existing;
     }
     engine::Node* node = engine::Node::Create(std::string(NodeName));
     node->SetKeepOnSceneChange(true);
-    _bgmSource = AddChannel(*node, true);
-    _clickSource = AddChannel(*node, false);
-    _roleOneStepSource = AddChannel(*node, false);
-    _roleTwoStepSource = AddChannel(*node, false);
-    _roleDeadSource = AddChannel(*node, false);
-    _rolePickupSource = AddChannel(*node, false);
-    _roleStartSource = AddChannel(*node, false);
+    set._bgmSource = AddChannel(*node, true);
+    set._clickSource = AddChannel(*node, false);
+    set._roleOneStepSource = AddChannel(*node, false);
+    set._roleTwoStepSource = AddChannel(*node, false);
+    set._roleDeadSource = AddChannel(*node, false);
+    set._rolePickupSource = AddChannel(*node, false);
+    set._roleStartSource = AddChannel(*node, false);
     auto* manager = node->AddComponent<AudiosMgr>();
-    _instance = manager;
+    set._instance = manager;
     return manager;
 }
 
@@ -48,11 +54,11 @@ void AudiosMgr::Awake() {
 }
 
 void AudiosMgr::PlayBGM(BgmName bgmName) {
-    LoadBGM(FindBgmName(bgmName), _bgmSource.Get());
+    LoadBGM(FindBgmName(bgmName), Channels()._bgmSource.Get());
 }
 
 void AudiosMgr::PlayBtnSound(const std::string& name) {
-    LoadSound(FindSoundName(name), _clickSource.Get());
+    LoadSound(FindSoundName(name), Channels()._clickSource.Get());
 }
 
 void AudiosMgr::PlayRoleSound(const RoleConfig& roleConfig, RoleSound roleSound) {
@@ -89,15 +95,23 @@ void AudiosMgr::PlayRoleSound(const std::shared_ptr<RoleConfig>& roleConfig, Rol
     PlayRoleSound(*roleConfig, roleSound);
 }
 
+void AudiosMgr::SetHeard(bool music, bool sound) {
+    ChannelSet& set = Channels();
+    set.musicHeard = music;
+    set.soundHeard = sound;
+}
+
 void AudiosMgr::SetBGMVoice(float vol) {
-    if (engine::AudioSource* music = _bgmSource.Get()) {
+    if (engine::AudioSource* music = Channels()._bgmSource.Get()) {
         music->SetVolume(vol);
     }
 }
 
 void AudiosMgr::SetSoundVoice(float vol) {
-    for (const auto* channel : {&_clickSource, &_roleDeadSource, &_roleOneStepSource,
-                                &_rolePickupSource, &_roleTwoStepSource, &_roleStartSource}) {
+    const ChannelSet& set = Channels();
+    for (const auto* channel :
+         {&set._clickSource, &set._roleDeadSource, &set._roleOneStepSource, &set._rolePickupSource,
+          &set._roleTwoStepSource, &set._roleStartSource}) {
         if (engine::AudioSource* source = channel->Get()) {
             source->SetVolume(vol);
         }
@@ -105,7 +119,7 @@ void AudiosMgr::SetSoundVoice(float vol) {
 }
 
 void AudiosMgr::ChangeBGMStatus(bool bo) {
-    engine::AudioSource* music = _bgmSource.Get();
+    engine::AudioSource* music = Channels()._bgmSource.Get();
     if (!music) {
         return;
     }
@@ -164,7 +178,8 @@ void AudiosMgr::LoadOnChannel(const std::string& path, engine::AudioSource* audi
 }
 
 bool AudiosMgr::SwitchOn(Switch heard) const {
-    return heard == Switch::Music ? _setMgr.GetMusicState() : _setMgr.GetSoundState();
+    const ChannelSet& set = Channels();
+    return heard == Switch::Music ? set.musicHeard : set.soundHeard;
 }
 
 std::shared_ptr<MusicConfig> AudiosMgr::Record(int id) const {
@@ -206,17 +221,17 @@ float AudiosMgr::ByMusicNameGetId(const std::string& path) const {
 engine::AudioSource* AudiosMgr::ChannelOf(RoleSound roleSound) const {
     switch (roleSound) {
         case RoleSound::StartSound:
-            return _roleStartSource.Get();
+            return Channels()._roleStartSource.Get();
         case RoleSound::OneStepSound:
-            return _roleOneStepSource.Get();
+            return Channels()._roleOneStepSource.Get();
         case RoleSound::TwoStepSound:
-            return _roleTwoStepSource.Get();
+            return Channels()._roleTwoStepSource.Get();
         case RoleSound::DeadSound:
-            return _roleDeadSource.Get();
+            return Channels()._roleDeadSource.Get();
         case RoleSound::PickUpSound:
-            return _rolePickupSource.Get();
+            return Channels()._rolePickupSource.Get();
     }
-    return _roleStartSource.Get();
+    return Channels()._roleStartSource.Get();
 }
 
 void AudiosMgr::IsOverUi_Standalone() {

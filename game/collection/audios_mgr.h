@@ -9,7 +9,8 @@
 // walk the ids 1, 2, ... up to the record count, so that table's ids run from 1 to its count
 // (the packer refuses one that does not). A clip starts at its table volume, or silent when
 // the music switch (for the music) or the sound switch (for the rest) is off; switching music
-// or sound later sets 1 or 0 on the channels at once, until the next load on each.
+// or sound later sets 1 or 0 on the channels at once, until the next load on each. The switches
+// belong to the settings (SetMgr), which tell this manager of them (SetHeard).
 //
 // One component on a node named "AudiosMgr" that survives scene changes, made on the first
 // Instance() call. Limits: main thread only; loads finish on later frames in the resource
@@ -28,7 +29,6 @@
 #include "engine/object.h"
 #include "game/collection/music_config.h"
 #include "game/collection/role_sound.h"
-#include "game/collection/set_mgr.h"
 
 struct RoleConfig;
 
@@ -75,6 +75,11 @@ public:
     // The same for a record held by the role manager; a null role is logged and plays nothing.
     void PlayRoleSound(const std::shared_ptr<RoleConfig>& roleConfig, RoleSound roleSound);
 
+    // The music and sound switches, as the settings (SetMgr, their one owner) tell them: at
+    // start-up and at every flip. A clip that finishes loading starts silent while its switch
+    // is off. Both are on until told otherwise.
+    static void SetHeard(bool music, bool sound);
+
     void SetBGMVoice(float vol);
     // All six sound-effect channels.
     void SetSoundVoice(float vol);
@@ -100,13 +105,13 @@ public:
     void IsOverUi_Android();
 
     // The channels, null before Instance() made them (or after the node was destroyed).
-    static engine::AudioSource* BgmSource() { return _bgmSource.Get(); }
-    static engine::AudioSource* ClickSource() { return _clickSource.Get(); }
-    static engine::AudioSource* RoleOneStepSource() { return _roleOneStepSource.Get(); }
-    static engine::AudioSource* RoleTwoStepSource() { return _roleTwoStepSource.Get(); }
-    static engine::AudioSource* RoleDeadSource() { return _roleDeadSource.Get(); }
-    static engine::AudioSource* RolePickupSource() { return _rolePickupSource.Get(); }
-    static engine::AudioSource* RoleStartSource() { return _roleStartSource.Get(); }
+    static engine::AudioSource* BgmSource() { return Channels()._bgmSource.Get(); }
+    static engine::AudioSource* ClickSource() { return Channels()._clickSource.Get(); }
+    static engine::AudioSource* RoleOneStepSource() { return Channels()._roleOneStepSource.Get(); }
+    static engine::AudioSource* RoleTwoStepSource() { return Channels()._roleTwoStepSource.Get(); }
+    static engine::AudioSource* RoleDeadSource() { return Channels()._roleDeadSource.Get(); }
+    static engine::AudioSource* RolePickupSource() { return Channels()._rolePickupSource.Get(); }
+    static engine::AudioSource* RoleStartSource() { return Channels()._roleStartSource.Get(); }
 
     // The loaded "MusicConfig" table (null when it failed to load).
     const std::shared_ptr<TableT<MusicConfig>>& MusicTable() const { return _musicConfig; }
@@ -122,18 +127,23 @@ private:
     engine::AudioSource* ChannelOf(RoleSound roleSound) const;
 
     std::shared_ptr<TableT<MusicConfig>> _musicConfig;
-    // The switches live in the save store; SetMgr reads them the same way wherever it is made.
-    SetMgr _setMgr;
     // Sound ids already reported missing, so a step sound does not log at every step.
     std::set<int> _reportedMissingIds;
     engine::Vec2 _lastTouchPosition{};
 
-    static inline engine::Ref<AudiosMgr> _instance;
-    static inline engine::Ref<engine::AudioSource> _bgmSource;
-    static inline engine::Ref<engine::AudioSource> _clickSource;
-    static inline engine::Ref<engine::AudioSource> _roleOneStepSource;
-    static inline engine::Ref<engine::AudioSource> _roleTwoStepSource;
-    static inline engine::Ref<engine::AudioSource> _roleDeadSource;
-    static inline engine::Ref<engine::AudioSource> _rolePickupSource;
-    static inline engine::Ref<engine::AudioSource> _roleStartSource;
+    // The one manager and its seven channels, kept in the current service home.
+    struct ChannelSet {
+        engine::Ref<AudiosMgr> _instance;
+        engine::Ref<engine::AudioSource> _bgmSource;
+        engine::Ref<engine::AudioSource> _clickSource;
+        engine::Ref<engine::AudioSource> _roleOneStepSource;
+        engine::Ref<engine::AudioSource> _roleTwoStepSource;
+        engine::Ref<engine::AudioSource> _roleDeadSource;
+        engine::Ref<engine::AudioSource> _rolePickupSource;
+        engine::Ref<engine::AudioSource> _roleStartSource;
+        // What the settings let be heard, as they last told it.
+        bool musicHeard = true;
+        bool soundHeard = true;
+    };
+    static ChannelSet& Channels();
 };

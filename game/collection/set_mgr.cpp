@@ -13,6 +13,14 @@ constexpr float kSilent = 0.0f;
 
 }  // namespace
 
+void SetMgr::Init() {
+    TellAudio();
+}
+
+void SetMgr::TellAudio() const {
+    AudiosMgr::SetHeard(GetMusicState(), GetSoundState());
+}
+
 bool SetMgr::GetMusicState() const {
     return engine::Store::Current().GetBool(_musicStr, kSwitchDefault);
 }
@@ -28,12 +36,14 @@ bool SetMgr::GetShakeState() const {
 void SetMgr::SetMusicState() {
     const bool on = !GetMusicState();
     engine::Store::Current().SetBool(_musicStr, on);
+    TellAudio();
     AudiosMgr::Instance()->SetBGMVoice(on ? kFullVolume : kSilent);
 }
 
 void SetMgr::SetSoundState() {
     const bool on = !GetSoundState();
     engine::Store::Current().SetBool(_soundStr, on);
+    TellAudio();
     AudiosMgr::Instance()->SetSoundVoice(on ? kFullVolume : kSilent);
 }
 

@@ -1,7 +1,8 @@
 // SetMgr: the player's three switches, background music, sound effects and vibration. Each is
 // a boolean of the save store, on unless the player turned it off, read from the store on every
 // call (nothing is cached). Flipping music or sound sets the audio channels' volume at once;
-// vibration is asked each time the game wants to vibrate.
+// vibration is asked each time the game wants to vibrate. This is the switches' one owner: the
+// audio manager is told of them (at Init and at every flip), never reads them itself.
 //
 // Limits: main thread only.
 #pragma once
@@ -10,7 +11,8 @@
 
 class SetMgr {
 public:
-    void Init() {}
+    // Tells the audio manager what the stored switches let be heard.
+    void Init();
 
     bool GetMusicState() const;
     bool GetSoundState() const;
@@ -33,4 +35,7 @@ public:
     const std::string _musicStr = "Music";
     const std::string _soundStr = "Sound";
     const std::string _shakeStr = "Shake";
+
+private:
+    void TellAudio() const;
 };

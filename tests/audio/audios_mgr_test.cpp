@@ -231,6 +231,7 @@ TEST_F(AudiosMgrTest, LookupsWalkTheIdsFromOneNotTheRowsOfTheFile) {
 TEST_F(AudiosMgrTest, MusicSwitchedOffAtStartUpLoopsSilentlyUntilTurnedOnAtFullVolume) {
     SetMgr settings;
     engine::Store::Current().SetBool(settings._musicStr, false);
+    settings.Init();
     AudiosMgr* manager = AudiosMgr::Instance();
     manager->PlayBGM(BgmName::Bgm);
     RunUntilLoaded();
@@ -261,6 +262,7 @@ TEST_F(AudiosMgrTest, MusicSwitchedOffAtStartUpLoopsSilentlyUntilTurnedOnAtFullV
 TEST_F(AudiosMgrTest, SoundSwitchOffStillLoadsAndStartsEverySoundAtVolumeZero) {
     SetMgr settings;
     engine::Store::Current().SetBool(settings._soundStr, false);
+    settings.Init();
     AudiosMgr* manager = AudiosMgr::Instance();
     manager->PlayBGM(BgmName::Bgm);
     manager->PlayBtnSound("click");

@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "engine/services.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "game/game_controller.h"
 #include "game/handle.h"
 #include "game/user_mgr.h"
 #include "ui/ui_mgr.h"
-#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/view_helpers.h"
 
 namespace {
@@ -14,8 +15,7 @@ namespace {
 constexpr const char* kView = "uiGameView";
 
 engine::Ref<uiGameView>& TheView() {
-    static engine::Ref<uiGameView> view;
-    return view;
+    return engine::Services::Current().HandleOf<uiGameView>();
 }
 
 Handle* StepControl() {
