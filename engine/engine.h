@@ -1,15 +1,7 @@
 // Engine: owns the scene, the frame clock, the scheduler, the routines and the tweens, and
-// runs one frame at a time in a fixed order (docs/architecture.md, "Frame order"):
-//
-//   1. input events              (systems: Input)
-//   2. physics steps             (systems: Physics, given the frame time)
-//   3. UI pointer dispatch       (systems: PointerDispatch)
-//   4. Start of new components
-//   5. Update
-//   6. tweens, then delayed calls, then routines
-//   7. LateUpdate
-//   8. drawing                   (systems: Draw)
-//   9. end of frame: after-frame callbacks, then destructions
+// runs one frame at a time in a fixed order of stages. That order is written in one place,
+// docs/architecture.md ("Frame order"), and tests/engine/lifecycle_test.cpp holds the engine to
+// it; RunFrame below is its code.
 //
 // Systems are the engine modules that own a stage (input, physics, UI, drawing); they are
 // registered by whoever builds the engine (the app, or a test) and run in registration order
