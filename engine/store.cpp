@@ -44,6 +44,9 @@ struct Store::Impl {
     store_internal::OpenedDb opened;
     // Keys already warned about holding the wrong kind; cleared for a key when it is set.
     std::set<std::string, std::less<>> warnedKinds;
+    // Open batches; the outermost one began the transaction and commits it.
+    int batchDepth = 0;
+    bool batchBegun = false;
 
     ~Impl() { store_internal::Close(opened); }
 
@@ -135,6 +138,38 @@ struct Store::Impl {
             }
         }
         return true;
+    }
+
+    // Runs one statement of transaction control; false (logged) when it failed.
+    bool Run(const char* sql) {
+        if (opened.db == nullptr) {
+            return false;
+        }
+        char* message = nullptr;
+        if (sqlite3_exec(opened.db, sql, nullptr, nullptr, &message) == SQLITE_OK) {
+            return true;
+        }
+        log::Error(Format("Store: {0} failed in {1}: {2}", sql, Where(),
+                          message ? message : sqlite3_errmsg(opened.db)));
+        sqlite3_free(message);
+        return false;
+    }
+
+    void BeginBatch() {
+        if (batchDepth++ == 0) {
+            // IMMEDIATE takes the write lock now, so the commit cannot fail for want of it.
+            batchBegun = Run("BEGIN IMMEDIATE");
+        }
+    }
+
+    void EndBatch() {
+        if (--batchDepth > 0 || !batchBegun) {
+            return;
+        }
+        batchBegun = false;
+        if (!Run("COMMIT")) {
+            Run("ROLLBACK");
+        }
     }
 
     void WarnKind(std::string_view key, std::string_view held, std::string_view wanted,
@@ -229,6 +264,14 @@ bool Store::SetText(std::string_view key, std::string_view value) {
 bool Store::SetBool(std::string_view key, bool value) {
     return impl_->Write(
         key, [value](sqlite3_stmt* stmt) { return sqlite3_bind_int(stmt, 2, value ? 1 : 0); });
+}
+
+Store::Batch::Batch(Store& store) : store_(store) {
+    store_.impl_->BeginBatch();
+}
+
+Store::Batch::~Batch() {
+    store_.impl_->EndBatch();
 }
 
 bool Store::IsInMemory() const {

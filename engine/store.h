@@ -22,6 +22,11 @@
 // can be made at all, an in-memory store keeps the game going. SQLite errors at run time (disk
 // full, I/O) are logged as errors; sets then return false.
 //
+// Batches: what is paid and what is bought must reach the file together. Sets made while a
+// Store::Batch lives go into one transaction, committed when the outermost batch ends: a crash
+// or kill before that leaves none of them in the file, one after it leaves all. Reads inside a
+// batch see its sets. A commit that fails is logged and rolled back whole.
+//
 // Limits: main-thread use only; one game process per data folder at a time (a second writer
 // waits briefly, then its sets fail with a logged error).
 #pragma once
@@ -33,7 +38,7 @@
 namespace engine {
 
 class Store {
-  public:
+public:
     static constexpr std::string_view kFileName = "store.db";
 
     // Opens dataDir/store.db, making the folder and the file when missing. Never fails: a
@@ -67,6 +72,19 @@ class Store {
     bool SetText(std::string_view key, std::string_view value);
     bool SetBool(std::string_view key, bool value);
 
+    // Groups the sets made during its life into one transaction (see the top of this file).
+    // Batches nest; only the outermost one commits.
+    class Batch {
+    public:
+        explicit Batch(Store& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Store& store_;
+    };
+
     // Whether this store keeps nothing across runs (opened so, or fallen back to memory).
     bool IsInMemory() const;
     // Path of the store file; empty for an in-memory store.
@@ -74,7 +92,7 @@ class Store {
 
     struct Impl;
 
-  private:
+private:
     explicit Store(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // Each test's data folder.
 class TempDir : public testing_support::TempDir {
-  public:
+public:
     TempDir() : testing_support::TempDir("brickhop-crash") {}
 };
 
@@ -192,6 +192,64 @@ TEST(StoreCrash, KilledWriterKeepsEveryReturnedSetAndAnIntactFile) {
     }
     // Enough sets were cut short for the rounds to mean something.
     EXPECT_GT(totalReported, static_cast<std::size_t>(kRounds));
+}
+
+// The child for batches: each round of the loop pays n and records n under two keys in one
+// batch, the way a purchase stores the price paid and the role bought.
+[[noreturn]] void RunBatchWriter(const std::string& dir, int first, int reportFd) {
+    auto store = Store::Open(dir);
+    if (store->IsInMemory()) {
+        _exit(2);
+    }
+    for (int n = first;; ++n) {
+        {
+            Store::Batch batch(*store);
+            store->SetInt("CoinKey", n);
+            store->SetText("RoleKeys", TextOf(n));
+        }
+        if (write(reportFd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) {
+            _exit(3);
+        }
+    }
+}
+
+TEST(StoreCrash, AKilledBatchLeavesAllOfItsSetsOrNone) {
+    constexpr unsigned kSeed = 20261225;
+    constexpr int kRounds = 50;
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> delayMicros(0, 20000);
+    TempDir dir;
+    int lastReported = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "seed " << kSeed << ", round " << round);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int first = lastReported + 1000;
+        pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            RunBatchWriter(dir.Str(), first, fds[1]);
+        }
+        close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) {
+            lastReported = n;
+        }
+        close(fds[0]);
+
+        auto store = Store::Open(dir.Str());
+        ASSERT_FALSE(store->IsInMemory());
+        ASSERT_EQ(store->HasKey("CoinKey"), store->HasKey("RoleKeys"));
+        if (!store->HasKey("CoinKey")) {
+            continue;
+        }
+        const int paid = store->GetInt("CoinKey");
+        EXPECT_EQ(store->GetText("RoleKeys"), TextOf(paid)) << "paid " << paid << " alone";
+        EXPECT_GE(paid, lastReported) << "a batch that had ended was lost";
+        lastReported = std::max(lastReported, paid);
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using namespace std::string_literals;
 
 // Each test's data folder.
 class TempDir : public testing_support::TempDir {
-  public:
+public:
     TempDir() : testing_support::TempDir("brickhop-store") {}
 };
 
@@ -43,7 +43,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 // A second, plain SQLite connection: how a person with the sqlite3 tool sees the file.
 class Raw {
-  public:
+public:
     explicit Raw(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
     ~Raw() { sqlite3_close(db_); }
     void Exec(const std::string& sql) {
@@ -69,7 +69,7 @@ class Raw {
         return rows;
     }
 
-  private:
+private:
     sqlite3* db_ = nullptr;
 };
 
@@ -137,6 +137,27 @@ TEST(Store, EachKindRoundTripsAcrossReopenAsPlainSqliteValues) {
                     {"empty", "text", ""},
                     {"ownKey", "integer", "1"}}));
     EXPECT_EQ(raw.Rows("PRAGMA journal_mode"), (Rows{{"wal"}}));
+}
+
+TEST(Store, ABatchReachesOtherReadersOnlyWhenItsOutermostScopeEnds) {
+    TempDir dir;
+    auto store = Store::Open(dir.Str());
+    auto other = Store::Open(dir.Str());  // a second connection, as after a restart
+    {
+        Store::Batch outer(*store);
+        EXPECT_TRUE(store->SetInt("CoinKey", 5));
+        {
+            Store::Batch inner(*store);
+            EXPECT_TRUE(store->SetText("RoleKeys", "[1,2]"));
+        }
+        EXPECT_EQ(store->GetInt("CoinKey"), 5) << "a batch reads its own sets";
+        EXPECT_FALSE(other->HasKey("CoinKey")) << "nothing is committed before the outer end";
+        EXPECT_FALSE(other->HasKey("RoleKeys"));
+    }
+    EXPECT_EQ(other->GetInt("CoinKey"), 5);
+    EXPECT_EQ(other->GetText("RoleKeys"), "[1,2]");
+    EXPECT_TRUE(store->SetInt("CoinKey", 6)) << "sets after a batch commit one by one again";
+    EXPECT_EQ(other->GetInt("CoinKey"), 6);
 }
 
 TEST(Store, AbsentKeysGiveTheirDefaultsQuietly) {
@@ -432,7 +453,7 @@ TEST(Store, UnusableFolderFallsBackToMemoryAndTheGameGoesOn) {
 // Caps the size of any file this process writes while it exists: writes past it fail, as on a
 // full or failing disk.
 class FileSizeCap {
-  public:
+public:
     explicit FileSizeCap(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = signal(SIGXFSZ, SIG_IGN);  // get EFBIG instead of being stopped
@@ -445,7 +466,7 @@ class FileSizeCap {
         signal(SIGXFSZ, oldHandler_);
     }
 
-  private:
+private:
     rlimit saved_{};
     sighandler_t oldHandler_{};
 };
