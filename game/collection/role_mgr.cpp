@@ -90,7 +90,7 @@ void RoleMgr::ReadRoleInfo() {
     _roleBages.Clear();
 
     std::vector<RoleConfig> roles;
-    const bool rolesStored = stored_json::Read(_roleKeys, roles) == stored_json::ReadResult::Read;
+    const stored_json::ReadResult rolesRead = stored_json::Read(_roleKeys, roles);
     for (RoleConfig& role : roles) {
         const int id = role.Id;
         _roles.TryAdd(id, std::make_shared<RoleConfig>(std::move(role)));
@@ -104,6 +104,19 @@ void RoleMgr::ReadRoleInfo() {
         }
     }
 
+    // The first start, or a first session that ended without a save (killed before the
+    // application lost focus): the player owns the start role, stored at once with the current
+    // role so that the next start finds both.
+    const bool rolesAbsent = rolesRead == stored_json::ReadResult::Absent;
+    engine::Store::Batch firstRoles(engine::Store::Current());
+    if (rolesAbsent) {
+        if (std::shared_ptr<RoleConfig> start = StartRole()) {
+            const int id = start->Id;
+            _roles.TryAdd(id, std::move(start));
+            SaveOwnedRoles();
+        }
+    }
+
     RoleConfig current;
     const stored_json::ReadResult currentRead = stored_json::Read(_curRoleKey, current);
     if (currentRead == stored_json::ReadResult::Read) {
@@ -112,7 +125,7 @@ void RoleMgr::ReadRoleInfo() {
         return;
     }
     _curRoleConfig = StartRole();
-    if (!rolesStored && _curRoleConfig) {
+    if (rolesRead == stored_json::ReadResult::Unreadable && _curRoleConfig) {
         _roles.TryAdd(_curRoleConfig->Id, _curRoleConfig);
     }
     // An unreadable current role stays in the store until the next save.
@@ -121,8 +134,12 @@ void RoleMgr::ReadRoleInfo() {
     }
 }
 
-void RoleMgr::SaveRoleInfo() {
+void RoleMgr::SaveOwnedRoles() {
     stored_json::Write(_roleKeys, _roles.Values());
+}
+
+void RoleMgr::SaveRoleInfo() {
+    SaveOwnedRoles();
     stored_json::Write(_roleGiftskeys, _roleBages.Values());
     if (_curRoleConfig) {
         stored_json::Write(_curRoleKey, *_curRoleConfig);

@@ -5,10 +5,12 @@
 //
 // Stored state (JSON text in the one stored form, util/json_writer.h): "RoleKeys" (owned
 // roles, in the order acquired), "ROleGiftsKeys" (owned gift bags), "_curRoleKey" (the current
-// role). They are written at each loss of focus (SaveRoleInfo); a first start also writes
-// "_curRoleKey" at once. Records read back from the store are copies independent of the table:
-// an owned role keeps the values it had when stored, and the current role wears the stored skin
-// and plays the stored sounds until another role is made current.
+// role). They are written at each loss of focus (SaveRoleInfo); a first start writes the start
+// role as owned and current at once, so a first session killed before any save still owns it,
+// and a purchase stores the owned roles with its payment (SaveOwnedRoles). Records read back from
+// the store are copies independent of the table: an owned role keeps the values it had when stored,
+// and the current role wears the stored skin and plays the stored sounds until another role is made
+// current.
 //
 // RoleMgr does not know the game controller: Init takes what it needs as a RoleMgrScene.
 //
@@ -67,6 +69,8 @@ public:
     void ReadRoleInfo();
     // Stores all three keys, then SaveCurRole.
     void SaveRoleInfo();
+    // Stores the owned roles ("RoleKeys") now: a purchase does, in the batch that pays for it.
+    void SaveOwnedRoles();
     // Reads the current role back from "_curRoleKey", or makes role 1 current and stores it.
     void SaveCurRole();
 

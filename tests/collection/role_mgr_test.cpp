@@ -63,19 +63,31 @@ protected:
     std::unique_ptr<BoxRewardMgr> box_;
 };
 
-TEST_F(RoleMgrTest, AFirstStartOwnsRoleOneWearsItAndStoresOnlyTheCurrentRole) {
+TEST_F(RoleMgrTest, AFirstStartOwnsRoleOneWearsItAndStoresItAsOwnedAndCurrentAtOnce) {
     auto roles = StartRoles();
     EXPECT_EQ(OwnedIds(*roles), std::vector<int>{1});
     ASSERT_TRUE(roles->CurRoleConfig());
     EXPECT_EQ(roles->CurRoleConfig(), roles->GetRole(1));  // the table's own record
     EXPECT_EQ(Store().GetText("_curRoleKey"), kRole1Json);
-    EXPECT_FALSE(Store().HasKey("RoleKeys"));
+    // Stored at once, so a first session killed before any save still owns its role.
+    EXPECT_EQ(Store().GetText("RoleKeys"), std::string("[") + kRole1Json + "]");
     EXPECT_FALSE(Store().HasKey("ROleGiftsKeys"));
+    EXPECT_EQ(OwnedIds(*StartRoles()), std::vector<int>{1}) << "a restart without a save";
 
     roles->SaveRoleInfo();
     EXPECT_EQ(Store().GetText("RoleKeys"), std::string("[") + kRole1Json + "]");
     EXPECT_EQ(Store().GetText("ROleGiftsKeys"), "[]");
     EXPECT_EQ(Store().GetText("_curRoleKey"), kRole1Json);
+}
+
+TEST_F(RoleMgrTest, ACurrentRoleStoredWithoutOwnedRolesStillOwnsTheStartRole) {
+    // What a first session killed before its first save left behind in earlier builds.
+    RoleConfig current;
+    current.Id = 1;
+    stored_json::Write("_curRoleKey", current);
+    auto roles = StartRoles();
+    EXPECT_EQ(OwnedIds(*roles), std::vector<int>{1});
+    EXPECT_EQ(Store().GetText("RoleKeys"), std::string("[") + kRole1Json + "]");
 }
 
 TEST_F(RoleMgrTest, StoredRolesWithoutACurrentRoleGetRoleOneCurrentButNotOwned) {
@@ -97,7 +109,8 @@ TEST_F(RoleMgrTest, OwnedRolesBagsAndTheCurrentRoleComeBackInOrderAfterARestart)
     roles->AddRoleBage(2);
     roles->AddRoleBage(1);
     roles->SetCurRoleConfig(roles->GetRole(3));
-    EXPECT_FALSE(Store().HasKey("RoleKeys"));  // nothing is stored before the loss of focus
+    // Roles acquired are stored at the loss of focus; until then the first start's role only.
+    EXPECT_EQ(Store().GetText("RoleKeys"), std::string("[") + kRole1Json + "]");
     roles->SaveRoleInfo();
 
     EXPECT_EQ(Store().GetText("_curRoleKey"), kRole3Json);

@@ -124,12 +124,13 @@ TEST_F(GameControllerTest, FocusLossSavesOnlyOnceStartedAndOnlyWhenLost) {
     }
     Frames(1);
     ASSERT_TRUE(controller->BInited);
-    EXPECT_FALSE(store.HasKey("RoleKeys"));
+    // The first start stores its role at once; the gift bags wait for the save.
+    EXPECT_FALSE(store.HasKey("ROleGiftsKeys"));
     {
         engine::LogCapture log;
         engine_.SetFocus(true);
         EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "保存数据"));
-        EXPECT_FALSE(store.HasKey("RoleKeys"));
+        EXPECT_FALSE(store.HasKey("ROleGiftsKeys"));
     }
     engine::LogCapture log;
     engine_.SetFocus(false);
