@@ -13,7 +13,6 @@
 // (once per process). The packed content must exist: build the brickhop_content target (any
 // test binary depends on it) before running this.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,20 +20,15 @@
 #include <set>
 #include <string>
 
-#include "app/game_setup.h"
 #include "engine/audio.h"
-#include "engine/component_registry.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/physics.h"
 #include "engine/random.h"
-#include "engine/store.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_events.h"
 #include "engine/ui_rect.h"
-#include "game/analytics.h"
 #include "game/cell_base.h"
 #include "game/game_controller.h"
 #include "game/handle.h"
@@ -42,9 +36,7 @@
 #include "game/maptype.h"
 #include "game/run_stats.h"
 #include "game/user_mgr.h"
-#include "resources/asset_bundle_mgr.h"
-#include "resources/path_utility.h"
-#include "resources/resources_database.h"
+#include "support/game_boot.h"
 #include "ui/ui_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
@@ -54,7 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kFrameTime = 1.0f / 60.0f;
 // A player's thumb comes down this long after the character may step again.
 constexpr double kStepReaction = 0.1;
 // Landings before the measurement starts: past brick 5, so the bricks behind have begun to
@@ -62,80 +53,37 @@ constexpr double kStepReaction = 0.1;
 constexpr int kWarmUpLandings = 10;
 constexpr const char* kScreenshotName = "run_in_progress.png";
 
-// The build folder: the benchmark binary lives in <build>/bench/.
-fs::path BuildDir() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path();
-}
-
-// One booted game with a run in progress, and the player who keeps it going.
+// One booted game with a run in progress, and the player who keeps it going. The game boots
+// through the tests' own boot (tests/support/game_boot.h), with the UI pointer dispatch and the
+// silent mixer the game binary adds when headless.
 class RunSession {
 public:
     explicit RunSession(bool draws) {
-        char folder[] = "/tmp/brickhop-run-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            error_ = "no temporary data folder";
-            return;
-        }
-        data_ = folder;
         engine::log::SetEcho(false);
         log_ = std::make_unique<engine::LogCapture>();
-        if (draws) {
-            driver_ = std::make_unique<engine::HeadlessDriver>(engine_);
-            if (!driver_->Ok()) {
-                error_ = "the headless driver did not start";
-                return;
-            }
-        } else {
-            engine_.AddSystem(&input_);
+        boot_ = std::make_unique<testing_support::GameBoot>("brickhop-run-bench", draws);
+        if (!boot_->BootError().empty()) {
+            error_ = boot_->BootError();
+            return;
         }
         // Headless, as the game runs headless: the silent mixer keeps every sound's state.
         engine::AudioOptions audio;
         audio.silent = true;
         engine::Audio::Open(audio);
         audioOpen_ = true;
-        engine_.AddSystem(&physics_);
-        engine_.AddSystem(&ui_);
+        boot_->engine_.AddSystem(&ui_);
         engine::random::Seed(1);
-        engine::Store::OpenCurrent((data_ / "data").string());
-        const fs::path build = BuildDir();
-        PathUtility::Configure((build / PathUtility::PackageFileName).string(),
-                               (build / PathUtility::BundleFolderName).string(),
-                               (data_ / "data").string());
-        if (!fs::exists(PathUtility::AssetsPath())) {
-            error_ = "no packed content in " + build.string() + ": build brickhop_content first";
-            return;
-        }
-        ResourcesDatabase::ResetQueues();
-        AssetBundleMgr::Reset();
-        app::PrepareGame();
-        Analytics::Reset();
-        RunStats::Reset();
-        booted_ = true;
     }
 
     ~RunSession() {
-        if (booted_) {
-            // While the engine still runs: queued loads and cached templates go with it.
-            ResourcesDatabase::ResetQueues();
-            AssetBundleMgr::Reset();
-            Analytics::Reset();
-        }
-        engine_.RemoveSystem(&ui_);
-        engine_.RemoveSystem(&physics_);
-        if (!driver_) {
-            engine_.RemoveSystem(&input_);
-        }
-        driver_.reset();
+        boot_->engine_.RemoveSystem(&ui_);
+        boot_.reset();
         if (audioOpen_) {
             engine::Audio::Close();
         }
-        engine::Store::CloseCurrent();
-        PathUtility::Configure("", "", "");
         ReportNewErrors();
         log_.reset();
         engine::log::SetEcho(true);
-        std::error_code ec;
-        fs::remove_all(data_, ec);
     }
 
     const std::string& Error() const { return error_; }
@@ -143,24 +91,14 @@ public:
     // Boots the game, taps through the start screen and endless mode, and steps until the
     // warm-up landings are done. False (with Error()) when the run did not get going.
     bool StartRun() {
-        if (!booted_ || !error_.empty()) {
+        if (!error_.empty()) {
             return false;
         }
-        AssetBundleMgr::Initialize();
-        ResourcesDatabase::InitInstance();
-        ResourcesDatabase::Instance()->StartRoutine(
-            ResourcesDatabase::LoadScene("scenes/Main.prefab", nullptr));
-        if (!FramesUntil([] { return GameController::Instance() != nullptr; }, 30)) {
+        controller_ = boot_->LoadMainScene();
+        if (!controller_) {
             return Fail("the main scene did not load");
         }
-        controller_ = GameController::Instance();
-        if (!FramesUntil(
-                [] {
-                    return ResourcesDatabase::ToLoadCount() == 0 &&
-                           ResourcesDatabase::LoadingCount() == 0 &&
-                           ResourcesDatabase::InstantiateCount() == 0;
-                },
-                600)) {
+        if (!boot_->SettleLoads()) {
             return Fail("start-up's loads did not settle");
         }
         uiLoadView* load = WaitForView<uiLoadView>();
@@ -191,16 +129,16 @@ public:
     // One frame as the game runs it, with the player's move for it first.
     void Frame() {
         BeforeFrame();
-        if (driver_) {
-            driver_->Step();
+        if (boot_->driver_) {
+            boot_->driver_->Step();
         } else {
-            engine_.RunFrame(kFrameTime);
+            boot_->engine_.RunFrame(testing_support::kFrameTime);
         }
     }
 
     void Screenshot(const fs::path& file) {
-        if (driver_) {
-            driver_->GetRender().RequestScreenshot(file.string());
+        if (boot_->driver_) {
+            boot_->driver_->GetRender().RequestScreenshot(file.string());
             Frame();
         }
     }
@@ -219,7 +157,6 @@ public:
 
 private:
     GameController* Controller() const { return controller_.Get(); }
-    engine::Input& GetInput() { return driver_ ? driver_->GetInput() : input_.GetInput(); }
 
     bool Fail(const std::string& why) {
         error_ = why;
@@ -277,7 +214,7 @@ private:
     // button is covered, as by the tutorial's shading).
     void BeforeFrame() {
         if (heldKey_ != engine::Key::Unknown) {
-            GetInput().InjectKey(heldKey_, false);
+            boot_->GetInput().InjectKey(heldKey_, false);
             heldKey_ = engine::Key::Unknown;
         }
         GameController* game = Controller();
@@ -288,7 +225,7 @@ private:
         }
         MapsMgr& maps = *game->MapsMgr;
         const bool ready = handle->IsCanStep && !maps.IsInCell() && handle->StepList().empty();
-        const double now = engine_.GetClock().now;
+        const double now = boot_->Now();
         if (!ready) {
             readySince_ = -1;
             return;
@@ -317,7 +254,7 @@ private:
             return;
         }
         heldKey_ = one ? engine::Key::Num1 : engine::Key::Num2;
-        GetInput().InjectKey(heldKey_, true);
+        boot_->GetInput().InjectKey(heldKey_, true);
     }
 
     // Errors of the game are worth seeing once per process, not once per session.
@@ -334,15 +271,10 @@ private:
         }
     }
 
-    fs::path data_;
     std::string error_;
-    bool booted_ = false;
     bool audioOpen_ = false;
     std::unique_ptr<engine::LogCapture> log_;
-    engine::Engine engine_;
-    std::unique_ptr<engine::HeadlessDriver> driver_;
-    engine::InputSystem input_;
-    engine::PhysicsWorld physics_;
+    std::unique_ptr<testing_support::GameBoot> boot_;
     engine::UISystem ui_;
     engine::Ref<GameController> controller_;
 
@@ -360,7 +292,7 @@ void BM_Run_Frame(benchmark::State& state, bool draws) {
     }
     static bool screenshotWritten = false;
     if (draws && !screenshotWritten) {
-        run.Screenshot(BuildDir() / kScreenshotName);
+        run.Screenshot(testing_support::BuildDir() / kScreenshotName);
         screenshotWritten = true;
     }
     const int steps = run.Steps();

@@ -12,8 +12,8 @@
 // outside the app (unit tests of one module) works the same way. Reset() destroys every service
 // of a home, which is how tests start afresh.
 //
-// What a service holds must not outlive the engine that runs its objects: the app's home is
-// destroyed before its engine.
+// What a service holds must not outlive the engine that runs its objects: the app resets its
+// home while its engine still runs, and ends the home after the engine.
 //
 // Limits: main thread only. A service's destructor may not Get another service of its home.
 #pragma once

@@ -11,6 +11,7 @@ brickhop_packages=(
     g++
     pkg-config
     libsqlite3-dev
+    sqlite3
     libgtest-dev
     libgmock-dev
     libbenchmark-dev

@@ -1,8 +1,10 @@
 // A fresh folder under the system's temporary directory, removed with everything in it when
-// the test is done.
+// the test (or benchmark) is done. No test framework here, so benchmarks use it too: a machine
+// without a writable temporary directory can run neither, so that stops the process with a
+// message.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,7 +17,10 @@ public:
     explicit TempDir(const std::string& prefix = "brickhop-test") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        if (mkdtemp(pattern.data()) == nullptr) {
+            fprintf(stderr, "cannot make a temporary folder %s\n", pattern.c_str());
+            abort();
+        }
         path_ = pattern;
     }
     ~TempDir() {

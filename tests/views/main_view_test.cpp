@@ -10,6 +10,7 @@
 #include "game/collection/audios_mgr.h"
 #include "game/collection/box_reward_mgr.h"
 #include "game/maps_mgr.h"
+#include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/tips_mgr.h"
 #include "ui/views/ui_game_view.h"

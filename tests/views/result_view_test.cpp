@@ -7,11 +7,12 @@
 
 #include "engine/physics.h"
 #include "engine/store.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
+#include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/ui_utility.h"
-#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"

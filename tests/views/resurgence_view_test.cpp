@@ -6,11 +6,12 @@
 #include <string>
 
 #include "engine/physics.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
+#include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/tips_mgr.h"
-#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
