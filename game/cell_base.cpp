@@ -8,7 +8,7 @@
 #include "game/collection/audios_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/collection/role_sound.h"
-#include "game/game_controller.h"
+#include "game/game_access.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
 #include "game/num_text_ani.h"
@@ -112,10 +112,10 @@ bool CellBase::InveralTime(float time) {
 }
 
 void CellBase::Update() {
-    GameController* game = GameController::Instance();
-    if (_isDrop && game && game->MapsMgr) {
+    MapsMgr* maps = _isDrop ? game_access::Find(&GameController::MapsMgr) : nullptr;
+    if (maps) {
         const float t = curTime + engine::time::Delta();
-        if (t >= game->MapsMgr->CurTimeDrop()) {
+        if (t >= maps->CurTimeDrop()) {
             curTime = 0;
             if (_animator) {
                 _animator->SetEnabled(true);
@@ -136,9 +136,9 @@ void CellBase::Update() {
 }
 
 void CellBase::Remove() {
-    if (GameController* game = GameController::Instance(); game && game->MapsMgr) {
-        game->MapsMgr->SetCellNull(Cellkey);
-        game->MapsMgr->ClearCellBaes(*this);
+    if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
+        maps->SetCellNull(Cellkey);
+        maps->ClearCellBaes(*this);
     }
     engine::Node* brick = BrickObject();
     engine::Node& target = brick ? *brick : GetNode();
@@ -154,9 +154,8 @@ void CellBase::OnContactBegin(const engine::Contact& contact) {
     if (!IsPlayer(contact)) {
         return;
     }
-    GameController* game = GameController::Instance();
-    if (!game || !game->MapsMgr) {
-        engine::log::Error("CellBase: a landing with no game controller or path");
+    MapsMgr* maps = game_access::Need(&GameController::MapsMgr, "CellBase.OnContactBegin");
+    if (!maps) {
         return;
     }
     Handle* handle = Handle::instance();
@@ -172,14 +171,13 @@ void CellBase::OnContactBegin(const engine::Contact& contact) {
             animator->SetInteger(kStepParameter, 0);
         }
     }
-    game->MapsMgr->SetIsInCell(false);
-    game->MapsMgr->SetCurCellId(Id);
-    StartOrSkipTimer();
-    game->MapsMgr->ReshCreatCell();
+    maps->SetIsInCell(false);
+    maps->SetCurCellId(Id);
+    StartOrSkipTimer(*maps);
+    maps->ReshCreatCell();
 }
 
-void CellBase::StartOrSkipTimer() {
-    MapsMgr& maps = *GameController::Instance()->MapsMgr;
+void CellBase::StartOrSkipTimer(MapsMgr& maps) {
     if (maps.IsResurgence) {
         CellBase* reviveBrick = maps.GetNextRecCellbase();
         if (reviveBrick && reviveBrick->Id == Id) {
@@ -197,19 +195,16 @@ void CellBase::StartOrSkipTimer() {
 }
 
 void CellBase::CollectCoin(engine::Node& coin) {
-    GameController* game = GameController::Instance();
-    if (game->RoleMgr) {
-        AudiosMgr::Instance()->PlayRoleSound(game->RoleMgr->CurRoleConfig(),
-                                             RoleSound::PickUpSound);
+    // A coin taken with nobody to credit would be lost: it stays on the brick.
+    UserMgr* user = game_access::Need(&GameController::UserMgr, "CellBase.CollectCoin");
+    if (!user) {
+        return;
     }
-    try {
-        PoolMgr::Instance()->PutPoolObj(PoolType::Coin, &coin);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
+    if (RoleMgr* roles = game_access::Find(&GameController::RoleMgr)) {
+        AudiosMgr::Instance()->PlayRoleSound(roles->CurRoleConfig(), RoleSound::PickUpSound);
     }
-    if (game->UserMgr) {
-        game->UserMgr->OnAddCurrency(1, RewardType::coin);
-    }
+    PoolMgr::Instance()->PutPoolObj(PoolType::Coin, &coin);
+    user->OnAddCurrency(1, RewardType::coin);
     Tell(ScreenLinks::Current().CoinsChanged);
     ShowAni();
 }
@@ -218,8 +213,8 @@ void CellBase::OnContactStay(const engine::Contact& contact) {
     if (!IsPlayer(contact)) {
         return;
     }
-    if (GameController* game = GameController::Instance(); game && game->MapsMgr) {
-        game->MapsMgr->SetIsInCell(false);
+    if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
+        maps->SetIsInCell(false);
     }
 }
 
@@ -227,22 +222,20 @@ void CellBase::OnContactEnd(const engine::Contact& contact) {
     if (!IsPlayer(contact)) {
         return;
     }
-    if (GameController* game = GameController::Instance(); game && game->MapsMgr) {
-        game->MapsMgr->SetIsInCell(true);
+    if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
+        maps->SetIsInCell(true);
     }
 }
 
 void CellBase::ShowAni() {
-    GameController* game = GameController::Instance();
+    GameController* game = game_access::Find();
     engine::Node* player = game ? game->Player.Get() : nullptr;
     if (!player) {
         return;
     }
-    engine::Node* text = nullptr;
-    try {
-        text = PoolMgr::Instance()->GetPoolObj(PoolType::TipsCoin, true);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
+    engine::Node* text =
+        TryPool([] { return PoolMgr::Instance()->GetPoolObj(PoolType::TipsCoin, true); });
+    if (!text) {
         return;
     }
     text->SetParent(player, false);

@@ -16,7 +16,9 @@
 // the packer's check of that table.
 //
 // Limits: main thread only; expects the brick template's layout above (a brick without its
-// standing collider is logged at creation; one without a sprite or animation does without).
+// standing collider is logged at creation; one without a sprite or animation does without). A
+// landing with no path manager, and a coin with no progress manager to credit it, are logged
+// and skipped (the coin stays on its brick).
 #pragma once
 
 #include <memory>
@@ -30,6 +32,8 @@
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "game/brick_time_config.h"
+
+class MapsMgr;
 
 // The name the character's node must bear for bricks to react to it.
 inline constexpr const char* kPlayerNodeName = "Player";
@@ -89,7 +93,7 @@ private:
     engine::Node* BrickObject() const;
     engine::BoxCollider2D* FindStandCollider() const;
     void CollectCoin(engine::Node& coin);
-    void StartOrSkipTimer();
+    void StartOrSkipTimer(MapsMgr& maps);
     void Remove();
 
     bool _isDrop = false;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
 #include "engine/time.h"
-#include "game/game_controller.h"
+#include "game/game_access.h"
 
 engine::Vec3 CmeraMove::FollowStep(engine::Vec3 camera, float characterX, float frameTime) {
     const engine::Vec3 target{characterX + kCharacterOffset, camera.y, camera.z};
@@ -13,10 +12,9 @@ engine::Vec3 CmeraMove::FollowStep(engine::Vec3 camera, float characterX, float 
 }
 
 void CmeraMove::Start() {
-    GameController* controller = GameController::Instance();
+    GameController* controller = game_access::Need("CmeraMove.Start");
     if (!controller) {
-        engine::log::Warning("CmeraMove: no GameController in the scene; the camera stays put");
-        return;
+        return;  // the camera stays put
     }
     _player = controller->Player;
     Bg = controller->Bg;

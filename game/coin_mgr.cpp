@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "game/cell_base.h"
-#include "game/game_controller.h"
+#include "game/game_access.h"
 #include "game/maps_mgr.h"
 #include "pools/pool_mgr.h"
 #include "resources/resources_database.h"
@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kCoinTableName = "CoinConfig";
 
 int NewestBrickId() {
-    GameController* game = GameController::Instance();
-    return game && game->MapsMgr ? game->MapsMgr->curCellCount : 0;
+    const MapsMgr* maps = game_access::Find(&GameController::MapsMgr);
+    return maps ? maps->curCellCount : 0;
 }
 
 }  // namespace
@@ -30,11 +30,7 @@ void CoinMgr::Init() {
             engine::log::Error(engine::Format("CoinMgr: {0} is not a template", kCoinTemplate));
             return;
         }
-        try {
-            PoolMgr::Instance()->InitPool(PoolType::Coin, *coin, kCoinPoolSize);
-        } catch (const PoolError& error) {
-            engine::log::Error(error.what());
-        }
+        TryPool([coin] { PoolMgr::Instance()->InitPool(PoolType::Coin, *coin, kCoinPoolSize); });
     });
 }
 
@@ -77,7 +73,7 @@ int CoinMgr::RandomCoinPos() {
 }
 
 engine::Node* CoinMgr::GetCell(int cellId) {
-    GameController* game = GameController::Instance();
+    GameController* game = game_access::Find();
     engine::Node* maps = game ? game->Maps.Get() : nullptr;
     if (!maps) {
         return nullptr;
@@ -100,11 +96,9 @@ bool CoinMgr::PlaceCoin(int id) {
     if (!brick || brick->ChildCount() > CellBase::kCoinChild) {
         return true;
     }
-    engine::Node* coin = nullptr;
-    try {
-        coin = PoolMgr::Instance()->GetPoolObj(PoolType::Coin, true);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
+    engine::Node* coin =
+        TryPool([] { return PoolMgr::Instance()->GetPoolObj(PoolType::Coin, true); });
+    if (!coin) {
         return false;
     }
     coin->SetParent(brick, false);

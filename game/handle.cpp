@@ -8,7 +8,7 @@
 #include "game/collection/audios_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/collection/set_mgr.h"
-#include "game/game_controller.h"
+#include "game/game_access.h"
 #include "game/maps_mgr.h"
 #include "game/run_stats.h"
 #include "game/screen_links.h"
@@ -24,11 +24,9 @@ constexpr engine::PadButton kPadOneStep = engine::PadButton::South;
 constexpr engine::PadButton kPadTwoStep = engine::PadButton::East;
 
 void PlayRoleSound(RoleSound sound) {
-    GameController* controller = GameController::Instance();
-    if (!controller || !controller->RoleMgr) {
-        return;
+    if (RoleMgr* roles = game_access::Find(&GameController::RoleMgr)) {
+        AudiosMgr::Instance()->PlayRoleSound(roles->CurRoleConfig(), sound);
     }
-    AudiosMgr::Instance()->PlayRoleSound(controller->RoleMgr->CurRoleConfig(), sound);
 }
 
 }  // namespace
@@ -43,13 +41,12 @@ Handle* Handle::instance() {
 
 void Handle::Init() {
     ActiveHandle() = this;
-    GameController* controller = GameController::Instance();
+    GameController* controller = game_access::Need("Handle.Init");
     if (!controller) {
-        engine::log::Error("Handle.Init: no GameController in the scene; step control stays off");
-        return;
+        return;  // step control stays off
     }
-    if (controller->RoleMgr) {
-        controller->RoleMgr->InitRoleSprite();
+    if (RoleMgr* roles = game_access::Find(&GameController::RoleMgr)) {
+        roles->InitRoleSprite();
     }
     BindPlayer(true);
     Maps = controller->Maps;
@@ -57,7 +54,7 @@ void Handle::Init() {
 }
 
 void Handle::BindPlayer(bool report) {
-    GameController* controller = GameController::Instance();
+    GameController* controller = game_access::Find();
     Player = controller ? controller->Player : engine::Ref<engine::Node>();
     engine::Node* player = Player.Get();
     if (!player) {
@@ -154,8 +151,8 @@ void Handle::HandleMgr() {
     if (IsFail || !IsCanStep || _stepList.empty()) {
         return;
     }
-    GameController* controller = GameController::Instance();
-    if (!controller || !controller->MapsMgr || controller->MapsMgr->IsInCell()) {
+    MapsMgr* maps = game_access::Find(&GameController::MapsMgr);
+    if (!maps || maps->IsInCell()) {
         return;
     }
     if (_stepList.front() == 1) {
@@ -182,11 +179,13 @@ void Handle::HanleBaseTwo() {
 }
 
 void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime) {
-    GameController* controller = GameController::Instance();
+    MapsMgr* path = game_access::Need(&GameController::MapsMgr, "Handle.BaseStep");
     engine::Node* player = Player.Get();
     engine::Node* maps = Maps.Get();
-    if (!controller || !controller->MapsMgr || !player || !maps) {
-        engine::log::Error("Handle: a step needs the path, the character and the path manager");
+    if (!path || !player || !maps) {
+        if (path) {
+            engine::log::Error("Handle.BaseStep: no character or path node; step skipped");
+        }
         if (!_stepList.empty()) {
             _stepList.erase(_stepList.begin());
         }
@@ -197,11 +196,10 @@ void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime
     if (engine::Animator* a = animator.Get()) {
         a->SetInteger(kStepParameter, cells);
     }
-    controller->MapsMgr->MoveStep(cells);
+    path->MoveStep(cells);
     ++RunStats::Current().steps;
 
-    const engine::Vec3 landing{x - controller->MapsMgr->Spacing() * static_cast<float>(cells), 0,
-                               0};
+    const engine::Vec3 landing{x - path->Spacing() * static_cast<float>(cells), 0, 0};
     engine::Ref<Handle> self(this);
     engine::Ref<engine::Node> mapsRef(maps);
     _stepMove = &engine::tween::NewSequence()
@@ -222,10 +220,9 @@ void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime
 }
 
 void Handle::Fail() {
-    GameController* controller = GameController::Instance();
-    if (controller && controller->MapsMgr) {
-        controller->MapsMgr->IsResurgence = true;
-        controller->MapsMgr->SetResurgenceCellId();
+    if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
+        maps->IsResurgence = true;
+        maps->SetResurgenceCellId();
     }
     ++RunStats::Current().falls;
     CancelFailCalls();
@@ -253,9 +250,8 @@ void Handle::Fail() {
 
 void Handle::Shake() {
     PlayRoleSound(RoleSound::DeadSound);
-    GameController* controller = GameController::Instance();
-    if (controller && controller->SetMgr) {
-        controller->SetMgr->Shake();
+    if (SetMgr* settings = game_access::Find(&GameController::SetMgr)) {
+        settings->Shake();
     }
 }
 
@@ -264,9 +260,8 @@ void Handle::FailStep() {
 }
 
 void Handle::CancelFailure() {
-    GameController* controller = GameController::Instance();
-    if (controller && controller->MapsMgr) {
-        controller->MapsMgr->IsResurgence = false;
+    if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
+        maps->IsResurgence = false;
     }
     IsFail = false;
 }

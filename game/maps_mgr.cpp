@@ -9,7 +9,7 @@
 #include "engine/random.h"
 #include "game/cell_base.h"
 #include "game/coin_mgr.h"
-#include "game/game_controller.h"
+#include "game/game_access.h"
 #include "game/handle.h"
 #include "game/screen_links.h"
 #include "game/user_mgr.h"
@@ -20,12 +20,12 @@ namespace {
 constexpr const char* kTimeTableName = "BrickTimeConfig";
 
 engine::Node* MapsNode() {
-    GameController* game = GameController::Instance();
+    GameController* game = game_access::Find();
     return game ? game->Maps.Get() : nullptr;
 }
 
 engine::Node* PlayerNode() {
-    GameController* game = GameController::Instance();
+    GameController* game = game_access::Find();
     return game ? game->Player.Get() : nullptr;
 }
 
@@ -35,17 +35,15 @@ void MapsMgr::Init() {
     _isIncell = false;
     _timeConfigs = TableDatabase::Load<BrickTimeConfig>(kTimeTableName);
     _dropTimeFaultLogged = false;
-    GameController* game = GameController::Instance();
+    GameController* game = game_access::Find();
     engine::Node* numText = game ? game->Numtext.Get() : nullptr;
     if (!numText) {
         engine::log::Error("MapsMgr: no coin-gain text template (GameController Numtext)");
         return;
     }
-    try {
+    TryPool([numText] {
         PoolMgr::Instance()->InitPool(PoolType::TipsCoin, *numText, kNumTextPoolSize);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
-    }
+    });
 }
 
 void MapsMgr::InitClearMap() {
@@ -79,8 +77,8 @@ void MapsMgr::CreatInitMap() {
     }
     CreatCell();
     CreatCellObj();
-    if (GameController* game = GameController::Instance(); game && game->CoinMgr) {
-        game->CoinMgr->CreatCoin();
+    if (CoinMgr* coins = game_access::Find(&GameController::CoinMgr)) {
+        coins->CreatCoin();
     }
     if (Handle* handle = Handle::instance()) {
         handle->IsFail = false;
@@ -119,11 +117,9 @@ bool MapsMgr::CreatBrick(int key) {
         engine::log::Error("MapsMgr: no path node (GameController Maps) to put bricks under");
         return false;
     }
-    engine::Node* brick = nullptr;
-    try {
-        brick = PoolMgr::Instance()->GetPoolObj(PoolType::Cell, true);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
+    engine::Node* brick =
+        TryPool([] { return PoolMgr::Instance()->GetPoolObj(PoolType::Cell, true); });
+    if (!brick) {
         return false;
     }
     CellBase* cellBase =
@@ -166,25 +162,25 @@ void MapsMgr::ReshCreatCell() {
         Cells[_cellCount] = RandomCell(_cellCount);
     }
     CreatBricksFrom(firstKey);
-    if (GameController* game = GameController::Instance(); game && game->CoinMgr) {
-        game->CoinMgr->AddCoin();
+    if (CoinMgr* coins = game_access::Find(&GameController::CoinMgr)) {
+        coins->AddCoin();
     }
     intCreatNums += kBatchCells;
 }
 
 void MapsMgr::MoveStep(int step) {
     CellNums += step < 2 ? 1 : 2;
-    GameController* game = GameController::Instance();
-    if (!game || !game->UserMgr) {
+    UserMgr* user = game_access::Find(&GameController::UserMgr);
+    if (!user) {
         return;
     }
-    game->UserMgr->Addgrade(step);
-    Tell(ScreenLinks::Current().ScoreChanged, game->UserMgr->Grade());
+    user->Addgrade(step);
+    Tell(ScreenLinks::Current().ScoreChanged, user->Grade());
 }
 
 float MapsMgr::CurTimeDrop() {
-    GameController* game = GameController::Instance();
-    const int score = game && game->UserMgr ? game->UserMgr->Grade() : 0;
+    const UserMgr* user = game_access::Find(&GameController::UserMgr);
+    const int score = user ? user->Grade() : 0;
     std::optional<BrickDropTime> found;
     if (_timeConfigs) {
         found = LookUpBrickDropTime(*_timeConfigs, score);
@@ -276,7 +272,7 @@ void MapsMgr::Resurgence() {
     if (reviveBrick && maps && reviveBrick->GetNode().Parent()) {
         maps->SetPosition({-reviveBrick->GetNode().Parent()->LocalPosition().x, 0, 0});
     }
-    if (GameController* game = GameController::Instance()) {
+    if (GameController* game = game_access::Find()) {
         game->GameSate(true);
     }
     _isIncell = false;

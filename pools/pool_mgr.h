@@ -9,8 +9,9 @@
 // moves it.
 //
 // Errors (a pool made twice; adding to, taking from or clearing a pool that does not exist)
-// are thrown to the caller as PoolError with the game's message. Callers catch it, log its
-// what() as an error and skip the step; nothing in the pool changed.
+// are thrown to the caller as PoolError with the game's message; nothing in the pool changed.
+// Callers meet it through TryPool (below), which logs its what() as an error and answers the
+// failure, and skip their step. Giving a node back never throws.
 //
 // Limits: main thread only. Nodes are handed out as raw pointers valid for the current call
 // (keep a Ref). A node given back must not be used afterwards and must be given back once:
@@ -21,7 +22,9 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
+#include "engine/log.h"
 #include "engine/math.h"
 #include "engine/node.h"
 #include "engine/object.h"
@@ -88,3 +91,28 @@ private:
     engine::Ref<engine::Node> _poolTotal;
     bool _isNnifiedMgr = false;
 };
+
+// The one way callers meet a PoolError. Runs `operation` (its calls into PoolMgr); a PoolError
+// it throws is logged (its what(), as an error) and answered as a failure, so the caller skips
+// its step and the game goes on. Answers what the operation gives (a node; null when it threw)
+// or, for an operation that gives nothing, whether it went through.
+template <class Operation>
+auto TryPool(Operation&& operation) {
+    using Result = std::invoke_result_t<Operation&>;
+    if constexpr (std::is_void_v<Result>) {
+        try {
+            operation();
+            return true;
+        } catch (const PoolError& error) {
+            engine::log::Error(error.what());
+            return false;
+        }
+    } else {
+        try {
+            return operation();
+        } catch (const PoolError& error) {
+            engine::log::Error(error.what());
+            return Result{};
+        }
+    }
+}

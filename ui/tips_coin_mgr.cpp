@@ -37,11 +37,9 @@ void TipsCoinMgr::ShowTip(const std::string& str, engine::Vec3 worldPosition, fl
         engine::ui::DesignPointToLocal(*rect, design, local);
     }
     tip_show::RaiseTips(base, moveY);
-    engine::Node* tip = nullptr;
-    try {
-        tip = PoolMgr::Instance()->GetOutObj(PoolType::TipsCoin, true);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
+    engine::Node* tip =
+        TryPool([] { return PoolMgr::Instance()->GetOutObj(PoolType::TipsCoin, true); });
+    if (!tip) {
         return;
     }
     tip_show::PlaceTip(*tip, base, local, false, str);

@@ -28,11 +28,7 @@ void TipsMgr::Init() {
         if (!prefab) {
             return;
         }
-        try {
-            PoolMgr::Instance()->InitPool(PoolType::Tips, *prefab, kPoolSize);
-        } catch (const PoolError& error) {
-            engine::log::Error(error.what());
-        }
+        TryPool([prefab] { PoolMgr::Instance()->InitPool(PoolType::Tips, *prefab, kPoolSize); });
     });
 }
 
@@ -67,11 +63,9 @@ void TipsMgr::ShowTip(const std::string& str, float stayTime, float moveY) {
         return;
     }
     tip_show::RaiseTips(base, moveY);
-    engine::Node* tip = nullptr;
-    try {
-        tip = PoolMgr::Instance()->GetOutObj(PoolType::Tips, true);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
+    engine::Node* tip =
+        TryPool([] { return PoolMgr::Instance()->GetOutObj(PoolType::Tips, true); });
+    if (!tip) {
         return;
     }
     StopGroupFade(*tip);

@@ -34,11 +34,9 @@ engine::SkeletonAnimation* ModelSkeleton(engine::Node& model) {
 // A model from the pool, placed as the first child of `player`; null (logged) when the pool
 // cannot give one.
 engine::Node* PlaceModel(engine::Node& player) {
-    engine::Node* model = nullptr;
-    try {
-        model = PoolMgr::Instance()->GetOutObj(PoolType::Player_1, true);
-    } catch (const PoolError& error) {
-        engine::log::Error(error.what());
+    engine::Node* model =
+        TryPool([] { return PoolMgr::Instance()->GetOutObj(PoolType::Player_1, true); });
+    if (!model) {
         return nullptr;
     }
     model->SetParent(&player);
@@ -53,11 +51,9 @@ engine::Node* PlaceModel(engine::Node& player) {
 void RoleMgr::Init(RoleMgrScene scene) {
     _scene = std::move(scene);
     if (engine::Node* prefab = _scene.RolePreFab.Get()) {
-        try {
+        TryPool([prefab] {
             PoolMgr::Instance()->InitPool(PoolType::Player_1, *prefab, kRoleModelPoolSize);
-        } catch (const PoolError& error) {
-            engine::log::Error(error.what());
-        }
+        });
     } else {
         engine::log::Error("RoleMgr: there is no role template to fill the role model pool");
     }
@@ -70,11 +66,9 @@ void RoleMgr::Init(RoleMgrScene scene) {
         std::string(kCellPrefabPath),
         [player = _scene.Player, attach = _scene.AttachStepControl](const Asset& asset) {
             if (const engine::Node* cell = asset.AsNode()) {
-                try {
+                TryPool([cell] {
                     PoolMgr::Instance()->InitPool(PoolType::Cell, *cell, kCellPoolSize);
-                } catch (const PoolError& error) {
-                    engine::log::Error(error.what());
-                }
+                });
             } else {
                 engine::log::Error("RoleMgr: " + asset.Path() + " is not a template");
             }

@@ -20,11 +20,8 @@ void ShopMgr::Init(RoleMgrSource roleMgr) {
             engine::log::Error("ShopMgr: " + asset.Path() + " is not a template");
             return;
         }
-        try {
-            PoolMgr::Instance()->InitPool(PoolType::Role, *item, kRoleItemPoolSize);
-        } catch (const PoolError& error) {
-            engine::log::Error(error.what());
-        }
+        TryPool(
+            [item] { PoolMgr::Instance()->InitPool(PoolType::Role, *item, kRoleItemPoolSize); });
     });
     ReadInfo();
 }

@@ -15,6 +15,7 @@
 #include "data/table_database.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/services.h"
 #include "engine/store.h"
 #include "game/collection/audios_mgr.h"
 #include "game/collection/role_config.h"
@@ -145,8 +146,7 @@ protected:
 
     void TearDown() override {
         // While the engine still runs: loads in flight and cached assets go first.
-        ResourcesDatabase::ResetQueues();
-        AssetBundleMgr::Reset();
+        services_.Reset();
         engine_.reset();
         TableDatabase::UnLoadAll();
         RestorePackageTextSource();
@@ -197,6 +197,9 @@ protected:
     }
 
     testing_support::TempDir dir_{"brickhop-audio"};
+    // Each test's own shared state (the channels, the switches the settings told them, the
+    // queues), reset while its engine still runs.
+    engine::Services services_;
     std::unique_ptr<engine::Engine> engine_;
 };
 

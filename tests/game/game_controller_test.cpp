@@ -2,6 +2,7 @@
 // managers in their fixed order, then the music and the analytics), the save on focus loss, and
 // the two switches of the path and the backgrounds with the background loops.
 #include "game/game_controller.h"
+#include "game/analytics.h"
 
 #include <gtest/gtest.h>
 
