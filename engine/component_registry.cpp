@@ -63,6 +63,14 @@ const FieldEntry* ComponentEntry::FindField(std::string_view name) const {
     return nullptr;
 }
 
+void ComponentEntry::RemapMembers(Component& component, const CloneMap& map) const {
+    for (const FieldEntry& field : fields) {
+        if (field.remap) {
+            field.remap(component, map);
+        }
+    }
+}
+
 namespace registry_detail {
 
 std::string ShortTypeName(const std::type_info& type) {

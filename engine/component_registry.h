@@ -17,6 +17,13 @@
 // Fields are applied in the order the class declares them, whatever the order in the file, so
 // a setter that depends on another (a skeleton's skin before its data) is declared after it.
 //
+// Bind components name their public members instead (.Member("OkBtn", &PanelBind::OkBtn)). A
+// member that holds references (Ref<T>, T*, or a std::vector of them) is also how a copy finds
+// its own controls: cloning a tree points such members of every component whose class
+// Global() knows at the copies, after the component's own RemapReferences, so a bind declares
+// each field once and writes no RemapReferences. Setters are not remapped: a component with
+// setter fields keeps its own RemapReferences.
+//
 // The engine never depends on the resource layer: assets come through AssetResolver, which the
 // resource layer implements (and tests fake). Limits: registration is start-up work on the main
 // thread; lookups may then be made from anywhere.
@@ -118,6 +125,9 @@ struct FieldEntry {
     FieldShape shape;
     std::function<void(Component&, const FieldValue&)> set;
     std::function<FieldValue(const Component&)> get;  // empty when the class gave no getter
+    // A member that holds references (Ref<T>, T*, or a list of them) points them into a clone's
+    // copy; empty for every other field.
+    std::function<void(Component&, const CloneMap&)> remap;
 };
 
 struct ComponentEntry {
@@ -126,6 +136,8 @@ struct ComponentEntry {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldEntry> fields;  // in application order
     const FieldEntry* FindField(std::string_view name) const;
+    // Points every reference member of `component` (of this class) at the copies `map` holds.
+    void RemapMembers(Component& component, const CloneMap& map) const;
 };
 
 class ComponentRegistry;
@@ -165,6 +177,29 @@ template <class X>
 struct VectorItem<std::vector<X>> {
     using Type = X;
 };
+
+// Whether a member of type T holds references a clone must point into its copy.
+template <class T>
+constexpr bool HoldsReferences() {
+    if constexpr (!std::is_void_v<typename RefTarget<T>::Type>) {
+        return true;
+    } else if constexpr (!std::is_void_v<typename VectorItem<T>::Type>) {
+        return HoldsReferences<typename VectorItem<T>::Type>();
+    } else {
+        return false;
+    }
+}
+
+template <class T>
+void RemapValue(T& value, const CloneMap& map) {
+    if constexpr (!std::is_void_v<typename VectorItem<T>::Type>) {
+        for (auto& item : value) {
+            RemapValue(item, map);
+        }
+    } else {
+        value = map.Remap(value);
+    }
+}
 
 template <class X>
 constexpr AssetKind AssetKindOf() {
@@ -362,6 +397,11 @@ public:
         field.get = [member](const Component& c) {
             return registry_detail::ToValue<T>(static_cast<const C&>(c).*member);
         };
+        if constexpr (registry_detail::HoldsReferences<T>()) {
+            field.remap = [member](Component& c, const CloneMap& map) {
+                registry_detail::RemapValue(static_cast<C&>(c).*member, map);
+            };
+        }
         return Add(std::move(field));
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assert.h"
+#include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
@@ -293,12 +294,17 @@ void Node::CloneInto(Node& copy, CloneMap& map) const {
 }
 
 namespace {
-void RemapTree(Node& node, const CloneMap& map) {
+// Each component's own remapping first, then the reference members its class registered, so a
+// bind lists its fields once (in its registration) and needs no RemapReferences of its own.
+void RemapTree(Node& node, const CloneMap& map, const ComponentRegistry& registry) {
     for (const auto& component : node.Components()) {
         component->RemapReferences(map);
+        if (const ComponentEntry* entry = registry.FindFor(*component)) {
+            entry->RemapMembers(*component, map);
+        }
     }
     for (int i = 0; i < node.ChildCount(); ++i) {
-        RemapTree(*node.GetChild(i), map);
+        RemapTree(*node.GetChild(i), map, registry);
     }
 }
 }  // namespace
@@ -307,7 +313,7 @@ std::unique_ptr<Node> Node::CloneDetached() const {
     auto copy = std::unique_ptr<Node>(new Node(name_));
     CloneMap map;
     CloneInto(*copy, map);
-    RemapTree(*copy, map);
+    RemapTree(*copy, map, ComponentRegistry::Global());
     return copy;
 }
 

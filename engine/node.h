@@ -134,7 +134,9 @@ public:
 
     // Copies of this tree with every component; the copy of a template is put in the scene
     // (under `parent`, or as a root) and wakes there. Placement of the copy's root is the
-    // source's local placement, relative to the new parent.
+    // source's local placement, relative to the new parent. References into the tree point at
+    // the copies: each component's RemapReferences, then the reference members its class
+    // registered with ComponentRegistry::Global().
     Node* Clone(Node* parent = nullptr) const;
     std::unique_ptr<Node> CloneDetached() const;
 
@@ -191,6 +193,11 @@ public:
             return ref;
         }
         return Ref<T>(static_cast<T*>(it->second.copy));
+    }
+    // The same for a pointer to a live object (or null).
+    template <class T>
+    T* Remap(T* object) const {
+        return object ? Remap(Ref<T>(object)).Get() : nullptr;
     }
 
 private:

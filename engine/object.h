@@ -3,12 +3,18 @@
 // and the generation that slot had, so it reads as null once its object is gone, however long
 // it was kept. Anything kept across frames holds a Ref; raw pointers live only within one call.
 //
+// Get() and the bool conversion are the way to ask whether the object is still there;
+// dereferencing (->, *) says it must be, and a null or stale handle dereferenced is a
+// programmer bug that stops a debug build (BH_DEBUG_ASSERT).
+//
 // Limits: main thread only; about four billion reuses of one slot before generations wrap.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "engine/assert.h"
 
 namespace engine {
 
@@ -45,15 +51,16 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : id_(object ? object->Id() : ObjectId{}) {}
+    // Through Object, so a class with a member of its own named Id (a table's key) still works.
+    Ref(T* object) : id_(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}
     template <class U>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
     template <class U>
     Ref(const std::unique_ptr<U>& owner) : Ref(owner.get()) {}
 
     T* Get() const { return static_cast<T*>(detail::Resolve(id_)); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
     ObjectId Id() const { return id_; }
     void Reset() { id_ = {}; }
@@ -62,6 +69,12 @@ public:
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
 private:
+    T* Checked() const {
+        T* object = Get();
+        BH_DEBUG_ASSERT(object, "a null or stale Ref is dereferenced; ask Get() first");
+        return object;
+    }
+
     ObjectId id_;
 };
 

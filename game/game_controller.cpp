@@ -69,19 +69,6 @@ GameController* GameController::Instance() {
     return TheController().Get();
 }
 
-void GameController::RemapReferences(const engine::CloneMap& map) {
-    UiMgrBind = map.Remap(UiMgrBind);
-    Bg = map.Remap(Bg);
-    GameBg = map.Remap(GameBg);
-    Maps = map.Remap(Maps);
-    Player = map.Remap(Player);
-    PlayerShow = map.Remap(PlayerShow);
-    UICamera = map.Remap(UICamera);
-    PlayerShowCamer = map.Remap(PlayerShowCamer);
-    RolePreFab = map.Remap(RolePreFab);
-    Numtext = map.Remap(Numtext);
-}
-
 void GameController::Awake() {
     if (GameController* previous = Instance(); previous && previous != this) {
         engine::log::Error("GameController: a second controller was created; it takes over");

@@ -110,7 +110,6 @@ public:
     void Start() override;
     void OnDestroy() override;
     void OnApplicationFocus(bool focused) override;
-    void RemapReferences(const engine::CloneMap& map) override;
 
 private:
     engine::Node* BgImage(int index) const;  // child `index` of GameBg's child 0, or null

@@ -4,9 +4,13 @@
 #include "game/game_controller.h"
 #include "game/handle.h"
 #include "game/keyboard_control.h"
+#include "ui/ui_mgr_bind.h"
 
 void RegisterRunComponents(engine::ComponentRegistry& registry) {
+    // Every scene reference, so that a copy of the scene points them into itself; UiMgrBind is
+    // found at start-up, and a template need not name it.
     registry.Add<GameController>("GameController")
+        .Member("UiMgrBind", &GameController::UiMgrBind)
         .Member("Bg", &GameController::Bg)
         .Member("GameBg", &GameController::GameBg)
         .Member("Maps", &GameController::Maps)

@@ -55,26 +55,9 @@ void UIMgr::Init(UIMgrBind* uiMgrBind) {
 }
 
 void UIMgr::RegisterUI() {
-    struct Entry {
-        const char* view;
-        const char* path;
-        UILayer layer;
-    };
-    static constexpr Entry kViews[] = {
-        {"uiLoadView", "UILoadView.prefab", UILayer::Main},
-        {"uiMainView", "UIMainView.prefab", UILayer::Main},
-        {"uiGameView", "UiGameView.prefab", UILayer::Main},
-        {"uiSetview", "UISetView.prefab", UILayer::Dialog},
-        {"uiResurgenceView", "UIResurgenceView.prefab", UILayer::Dialog},
-        {"uiResultView", "UIResultView.prefab", UILayer::Dialog},
-        {"uiBoxRewarView", "UIBoxRewarView.prefab", UILayer::Dialog},
-        {"uiShopView", "UIshopView.prefab", UILayer::Dialog},
-        {"uiBuyView", "UIBuyView.prefab", UILayer::Dialog},
-        {"uiGetNewRoleView", "UIGetNewRoleView.prefab", UILayer::Dialog},
-        {"uiNoviceGuideView", "UINoviceGuideView.prefab", UILayer::Dialog},
-    };
-    for (const Entry& e : kViews) {
-        RegisterUI(e.view, e.path, e.layer, UILoadType::Single, false, false, false);
+    for (const ViewSpec& spec : UIViewRegistry::Specs()) {
+        RegisterUI(spec.className, spec.prefab, spec.layer, spec.loadType, spec.exclusion,
+                   spec.showZoom, spec.noTouch);
     }
 }
 

@@ -1,13 +1,14 @@
 // UIMgr: the static manager every screen and dialog (view) is shown through. Each view class is
-// registered once (RegisterUI) with its template path, layer and instancing; Show loads and
-// copies the template on first use, attaches the view component (a UIInstance made by name
-// through UIViewRegistry), puts the view in front on its layer's root node, makes it visible
-// and runs its show steps. A single-instance view is loaded once and reused: closing only
-// hides it. Exclusive views are shown one at a time; later ones wait hidden in a queue.
+// registered once (RegisterUI, from the spec the class gives UIViewRegistry) with its template
+// path, layer and instancing; Show loads and copies the template on first use, attaches the
+// view component (a UIInstance made by name through UIViewRegistry), puts the view in front on
+// its layer's root node, makes it visible and runs its show steps. A single-instance view is
+// loaded once and reused: closing only hides it. Exclusive views are shown one at a time; later
+// ones wait hidden in a queue.
 //
-// Views are keyed by their class's full name (the game's classes have no namespace), so the
-// registration table can name views whose classes other modules add later; Show<T> is the
-// typed front of Show(className).
+// Views are keyed by their class's full name (the game's classes have no namespace), so a
+// screen can be registered by name before its class is written; Show<T> is the typed front of
+// Show(className).
 //
 // Failures are logged with the game's messages and the request is dropped; nothing retries:
 //   "UI未注册，请在RegisterUI()中注册:<class>"   GetUiInfo of an unregistered class
@@ -43,7 +44,8 @@ public:
     static void Init(UIMgrBind* uiMgrBind);
     // A start-up hook the game controller calls; it does nothing.
     static void RegisterTable() {}
-    // Registers the game's eleven views.
+    // Registers every view UIViewRegistry has a spec of: the screens' module adds each view
+    // class there, and the screens still to come by name and template.
     static void RegisterUI();
     template <class T>
     static void RegisterUI(const std::string& viewPath, UILayer layer, UILoadType loadType,

@@ -70,10 +70,6 @@ engine::Node* UIMgrBind::GetLayerRoot(UILayer layer) const {
 }
 
 void UIMgrBind::RemapReferences(const engine::CloneMap& map) {
-    for (UILayer layer : kLayers) {
-        engine::Ref<engine::Node>& field = this->*FieldOf(layer);
-        field = map.Remap(field);
-    }
     for (auto& [layer, node] : CanvasList) {
         node = map.Remap(node);
     }

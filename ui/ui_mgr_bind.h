@@ -47,5 +47,6 @@ public:
     engine::Node* GetLayerRoot(UILayer layer) const;
 
     void Awake() override { RefreshCanvasList(); }
+    // CanvasList is no template field, so the registry does not remap it with the five roots.
     void RemapReferences(const engine::CloneMap& map) override;
 };

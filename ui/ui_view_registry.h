@@ -1,13 +1,24 @@
-// UIViewRegistry: the view classes UIMgr can attach to a loaded template, by class name. Views
-// are registered by name in UIMgr's table before their classes exist; each view module adds
-// its class here from its Register<Module>Components function:
+// UIViewRegistry: the view classes UIMgr can attach to a loaded template, by class name, and
+// what each view says about itself. A view names its class, its template, its layer and how it
+// is instanced once, on the class:
 //
-//     UIViewRegistry::Add<uiMainView>();
+//     class uiResurgenceView final : public UIInstance {
+//     public:
+//         static constexpr ViewSpec kSpec{"uiResurgenceView", "UIResurgenceView.prefab",
+//                                         UILayer::Dialog};
 //
-// Showing a view whose class was never added fails as a view whose class is not a UIInstance
-// ("Load UI fail ui == null resource..."), so a missing view never crashes the game.
+// and the screens' module adds it together with its bind component, whose template fields the
+// bind lists in its own static Describe (so a copy of the template also remaps them):
 //
-// Limits: registration is start-up work on the main thread.
+//     UIViewRegistry::Add<uiResurgenceView, uiResurgenceViewBind>(registry);
+//
+// UIMgr::RegisterUI registers every spec added here. A screen whose class is still to come is
+// added by its spec alone (AddScreenToCome): UIMgr knows its name and template, and showing it
+// fails as a view whose class is not a UIInstance ("Load UI fail ui == null resource..."), so a
+// missing view never crashes the game.
+//
+// Limits: registration is start-up work on the main thread; a spec's texts are string literals
+// (it is a constexpr of its class). Adding a class again replaces what was added before.
 #pragma once
 
 #include <functional>
@@ -15,9 +26,23 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
+#include "engine/assert.h"
 #include "engine/component.h"
 #include "engine/component_registry.h"
+#include "ui/ui_layer.h"
+
+// What UIMgr registers for one view class (see UIInfo for the flags).
+struct ViewSpec {
+    const char* className;  // the class's own name, as UIMgr keys it
+    const char* prefab;     // its template under ui/prefabs/ ("UIResurgenceView.prefab")
+    UILayer layer = UILayer::Main;
+    UILoadType loadType = UILoadType::Single;
+    bool exclusion = false;
+    bool showZoom = false;
+    bool noTouch = false;
+};
 
 class UIViewRegistry {
 public:
@@ -29,15 +54,39 @@ public:
         return engine::registry_detail::ShortTypeName(typeid(T));
     }
 
-    // Registers T under its class name; the same name again replaces the factory.
+    // Adds view View by its spec (View::kSpec), and registers its bind component Bind with
+    // `registry` under the bind's class name, with the fields Bind::Describe lists.
+    template <class View, class Bind>
+    static void Add(engine::ComponentRegistry& registry) {
+        engine::ComponentType<Bind> type = registry.Add<Bind>(ClassName<Bind>());
+        Bind::Describe(type);
+        Add<View>();
+    }
+
+    // Adds view T under its class name; with a spec (T::kSpec), UIMgr registers it as well.
     template <class T>
     static void Add() {
-        Add(ClassName<T>(), [] { return std::unique_ptr<engine::Component>(new T()); });
+        Factory factory = [] { return std::unique_ptr<engine::Component>(new T()); };
+        if constexpr (requires { T::kSpec; }) {
+            BH_ASSERT(ClassName<T>() == T::kSpec.className, "a view's spec names another class");
+            Add(T::kSpec, std::move(factory));
+        } else {
+            Add(ClassName<T>(), std::move(factory));
+        }
     }
+    static void Add(const ViewSpec& spec, Factory factory);
     static void Add(const std::string& className, Factory factory);
+    // A screen known by name and template before its class exists (no factory); a name whose
+    // class was added already keeps its class and spec.
+    static void AddScreenToCome(const ViewSpec& spec);
+    // Forgets a class: its factory and its spec.
     static void Remove(const std::string& className);
+    // Whether a class of that name was added (a screen still to come has none).
     static bool Contains(std::string_view className);
 
     // A new component of the class, or null when no class of that name was added.
     static std::unique_ptr<engine::Component> Create(std::string_view className);
+
+    // Every spec added, views and screens to come, in the order first added.
+    static std::vector<ViewSpec> Specs();
 };

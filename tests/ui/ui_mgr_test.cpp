@@ -42,40 +42,62 @@ protected:
     }
 };
 
-TEST_F(UIMgrTest, RegistersTheElevenViewsWithFormattedPathsAndTheFirstRegistrationWins) {
-    struct Expected {
-        const char* view;
-        const char* path;
-        UILayer layer;
-    };
-    const Expected table[] = {
-        {"uiLoadView", "ui/prefabs/UILoadView.prefab", UILayer::Main},
-        {"uiMainView", "ui/prefabs/UIMainView.prefab", UILayer::Main},
-        {"uiGameView", "ui/prefabs/UiGameView.prefab", UILayer::Main},
-        {"uiSetview", "ui/prefabs/UISetView.prefab", UILayer::Dialog},
-        {"uiResurgenceView", "ui/prefabs/UIResurgenceView.prefab", UILayer::Dialog},
-        {"uiResultView", "ui/prefabs/UIResultView.prefab", UILayer::Dialog},
-        {"uiBoxRewarView", "ui/prefabs/UIBoxRewarView.prefab", UILayer::Dialog},
-        {"uiShopView", "ui/prefabs/UIshopView.prefab", UILayer::Dialog},
-        {"uiBuyView", "ui/prefabs/UIBuyView.prefab", UILayer::Dialog},
-        {"uiGetNewRoleView", "ui/prefabs/UIGetNewRoleView.prefab", UILayer::Dialog},
-        {"uiNoviceGuideView", "ui/prefabs/UINoviceGuideView.prefab", UILayer::Dialog},
-    };
-    for (const Expected& e : table) {
-        auto info = UIMgr::GetUiInfo(e.view);
-        ASSERT_NE(info, nullptr) << e.view;
-        EXPECT_EQ(info->Type, e.view);
-        EXPECT_EQ(info->ViewPath, e.path);
-        EXPECT_EQ(info->Layer, e.layer) << e.view;
-        EXPECT_EQ(info->LoadType, UILoadType::Single);
-        EXPECT_FALSE(info->Exclusion || info->ShowZoom || info->NeedNoTouch) << e.view;
-    }
+// A view that names itself, with every setting away from the defaults.
+class SpecView : public RecordingViewBase<SpecView> {
+public:
+    static constexpr ViewSpec kSpec{.className = "SpecView",
+                                    .prefab = "Spec.prefab",
+                                    .layer = UILayer::Tips,
+                                    .loadType = UILoadType::Multi,
+                                    .exclusion = true,
+                                    .showZoom = true,
+                                    .noTouch = true};
+};
 
+TEST_F(UIMgrTest, InitRegistersEverySpecOfTheViewRegistryAndTheFirstRegistrationWins) {
+    UIViewRegistry::Add<SpecView>();
+    UIViewRegistry::AddScreenToCome({"uiViewOfLaterWork", "Later.prefab", UILayer::Dialog});
+    UIMgr::Init(bind);
+
+    auto spec = UIMgr::GetUiInfo<SpecView>();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->Type, "SpecView");
+    EXPECT_EQ(spec->ViewPath, "ui/prefabs/Spec.prefab");
+    EXPECT_EQ(spec->Layer, UILayer::Tips);
+    EXPECT_EQ(spec->LoadType, UILoadType::Multi);
+    EXPECT_TRUE(spec->Exclusion && spec->ShowZoom && spec->NeedNoTouch);
+    EXPECT_TRUE(UIViewRegistry::Contains("SpecView"));
+
+    auto later = UIMgr::GetUiInfo("uiViewOfLaterWork");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->ViewPath, "ui/prefabs/Later.prefab");
+    EXPECT_EQ(later->Layer, UILayer::Dialog);
+    EXPECT_EQ(later->LoadType, UILoadType::Single);
+    EXPECT_FALSE(later->Exclusion || later->ShowZoom || later->NeedNoTouch);
+    EXPECT_FALSE(UIViewRegistry::Contains("uiViewOfLaterWork")) << "no class to make";
+
+    // A screen to come whose class has landed keeps its class and the class's spec.
+    UIViewRegistry::AddScreenToCome({"SpecView", "Stale.prefab", UILayer::Dialog});
+    EXPECT_TRUE(UIViewRegistry::Contains("SpecView"));
+    UIMgr::Init(bind);
+    EXPECT_EQ(UIMgr::GetUiInfo<SpecView>()->ViewPath, "ui/prefabs/Spec.prefab");
+
+    // After Init a class's own spec stands; a name registered twice keeps the first.
+    Register<SpecView>("Other.prefab", UILayer::Main);
+    EXPECT_EQ(UIMgr::GetUiInfo<SpecView>()->ViewPath, "ui/prefabs/Spec.prefab");
     Register<RecordingView>("A.prefab", UILayer::Dialog);
     Register<RecordingView>("B.prefab", UILayer::Tips);
     auto info = UIMgr::GetUiInfo<RecordingView>();
     EXPECT_EQ(info->ViewPath, "ui/prefabs/A.prefab");
     EXPECT_EQ(info->Layer, UILayer::Dialog);
+
+    // Forgotten, they are not registered by the next Init.
+    UIViewRegistry::Remove("SpecView");
+    UIViewRegistry::Remove("uiViewOfLaterWork");
+    UIMgr::Init(bind);
+    LogCapture log;
+    EXPECT_EQ(UIMgr::GetUiInfo<SpecView>(), nullptr);
+    EXPECT_EQ(UIMgr::GetUiInfo("uiViewOfLaterWork"), nullptr);
 }
 
 TEST_F(UIMgrTest, FirstShowLoadsThenRunsLoadFinishEnableNotifyAndShowInThatOrder) {

@@ -15,6 +15,7 @@
 #include "engine/ui.h"
 #include "support/game_fixture.h"
 #include "ui/ui_mgr.h"
+#include "ui/ui_view_registry.h"
 
 namespace views_testing {
 
@@ -77,18 +78,22 @@ protected:
         return WaitForView<Menu>();
     }
 
-    // The errors the screens themselves logged; other modules' missing content is theirs.
+    // The errors the screens themselves logged (naming a view class of the game, a view's
+    // template or the UI manager's messages); other modules' missing content is theirs.
     static std::vector<std::string> ViewErrors(const engine::LogCapture& log) {
-        static const char* const kViewWords[] = {
-            "ui/prefabs/",      "uiLoadView",   "uiMainView", "uiGameView", "uiNoviceGuideView",
-            "uiResurgenceView", "uiResultView", "UI未注册",   "单例",       "ShowUiView",
-            "ShowUIView"};
+        std::vector<std::string> words = {"ui/prefabs/", "UI未注册", "单例", "ShowUiView",
+                                          "ShowUIView"};
+        for (const ViewSpec& spec : UIViewRegistry::Specs()) {
+            if (UIViewRegistry::Contains(spec.className)) {
+                words.emplace_back(spec.className);
+            }
+        }
         std::vector<std::string> errors;
         for (const engine::LogEntry& entry : log.Entries()) {
             if (entry.level != engine::LogLevel::Error) {
                 continue;
             }
-            for (const char* word : kViewWords) {
+            for (const std::string& word : words) {
                 if (entry.message.find(word) != std::string::npos) {
                     errors.push_back(entry.message);
                     break;

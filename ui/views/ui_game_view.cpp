@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kView = "uiGameView";
-
 engine::Ref<uiGameView>& TheView() {
     return engine::Services::Current().HandleOf<uiGameView>();
 }
@@ -28,16 +26,6 @@ Handle* StepControl() {
 
 }  // namespace
 
-void uiGameViewBind::RemapReferences(const engine::CloneMap& map) {
-    NumText = map.Remap(NumText);
-    OneBtn = map.Remap(OneBtn);
-    TwoBtn = map.Remap(TwoBtn);
-    GoldNum = map.Remap(GoldNum);
-    SilverNum = map.Remap(SilverNum);
-    OneImage = map.Remap(OneImage);
-    TwoIamge = map.Remap(TwoIamge);
-}
-
 uiGameView* uiGameView::instance() {
     return TheView().Get();
 }
@@ -51,7 +39,7 @@ void uiGameView::Show() {
 
 void uiGameView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiGameViewBind>(GetNode(), kView, "uiGameViewBind");
+    _bind = views::FetchBind<uiGameViewBind>(GetNode(), kSpec.className);
     TheView() = this;
     if (_bind) {
         views::OnClick(_bind->OneBtn, this, &uiGameView::OnOneStepBtn, "OneBtn");

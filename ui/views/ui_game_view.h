@@ -17,6 +17,7 @@
 #include "engine/ui_controls.h"
 #include "engine/ui_text.h"
 #include "ui/ui_instance.h"
+#include "ui/ui_view_registry.h"
 
 class UserMgr;
 
@@ -30,11 +31,22 @@ public:
     engine::Ref<engine::UiImage> OneImage;
     engine::Ref<engine::UiImage> TwoIamge;
 
-    void RemapReferences(const engine::CloneMap& map) override;
+    // The template fields (a copy of the template points them at its own controls).
+    static void Describe(engine::ComponentType<uiGameViewBind>& type) {
+        type.Member("NumText", &uiGameViewBind::NumText)
+            .Member("OneBtn", &uiGameViewBind::OneBtn)
+            .Member("TwoBtn", &uiGameViewBind::TwoBtn)
+            .Member("GoldNum", &uiGameViewBind::GoldNum)
+            .Member("SilverNum", &uiGameViewBind::SilverNum)
+            .Member("OneImage", &uiGameViewBind::OneImage)
+            .Member("TwoIamge", &uiGameViewBind::TwoIamge);
+    }
 };
 
 class uiGameView final : public UIInstance {
 public:
+    static constexpr ViewSpec kSpec{"uiGameView", "UiGameView.prefab", UILayer::Main};
+
     // The pulse of a step button's picture: up to this scale, back to 1 from kPulseBackAt.
     static constexpr float kPulseScale = 1.1f;
     static constexpr float kPulseUpTime = 0.2f;

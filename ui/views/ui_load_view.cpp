@@ -10,7 +10,7 @@ void uiLoadView::Show() {
 
 void uiLoadView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiLoadViewBind>(GetNode(), "uiLoadView", "uiLoadViewBind");
+    _bind = views::FetchBind<uiLoadViewBind>(GetNode(), kSpec.className);
     if (!_bind) {
         return;
     }

@@ -10,16 +10,22 @@
 #include "engine/object.h"
 #include "engine/ui_controls.h"
 #include "ui/ui_instance.h"
+#include "ui/ui_view_registry.h"
 
 class uiLoadViewBind final : public engine::Cloneable<uiLoadViewBind> {
 public:
     engine::Ref<engine::Button> StartBtn;
 
-    void RemapReferences(const engine::CloneMap& map) override { StartBtn = map.Remap(StartBtn); }
+    // The template fields (a copy of the template points them at its own controls).
+    static void Describe(engine::ComponentType<uiLoadViewBind>& type) {
+        type.Member("StartBtn", &uiLoadViewBind::StartBtn);
+    }
 };
 
 class uiLoadView final : public UIInstance {
 public:
+    static constexpr ViewSpec kSpec{"uiLoadView", "UILoadView.prefab", UILayer::Main};
+
     static void Show();
     static void Close() {}
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kView = "uiMainView";
 // Every tip of the game stays 2 s and rises 250 units.
 constexpr float kTipStayTime = 2;
 constexpr float kTipRise = 250;
@@ -49,22 +48,6 @@ void Deactivate(const engine::Ref<engine::Button>& button) {
 
 }  // namespace
 
-void uiMainViewBind::RemapReferences(const engine::CloneMap& map) {
-    GoldCount = map.Remap(GoldCount);
-    SilverCoinCount = map.Remap(SilverCoinCount);
-    BoxTime = map.Remap(BoxTime);
-    SetBtn = map.Remap(SetBtn);
-    RankBtn = map.Remap(RankBtn);
-    BoxBtn = map.Remap(BoxBtn);
-    StartBtn = map.Remap(StartBtn);
-    EndlessModelBtn = map.Remap(EndlessModelBtn);
-    FleeModelBtn = map.Remap(FleeModelBtn);
-    MyRoleBtn = map.Remap(MyRoleBtn);
-    HelpBtn = map.Remap(HelpBtn);
-    Menu = map.Remap(Menu);
-    TestAddCoin = map.Remap(TestAddCoin);
-}
-
 void uiMainView::Show() {
     if (GameController* game = views::Game("uiMainView.Show")) {
         game->SetGameBg(true);
@@ -74,7 +57,7 @@ void uiMainView::Show() {
 
 void uiMainView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _uiMainsViewBind = views::FetchBind<uiMainViewBind>(GetNode(), kView, "uiMainViewBind");
+    _uiMainsViewBind = views::FetchBind<uiMainViewBind>(GetNode(), kSpec.className);
     if (_uiMainsViewBind) {
         InitUI();
     }
@@ -107,7 +90,7 @@ void uiMainView::OnShow() {
 }
 
 void uiMainView::Init() {
-    GameController* game = views::Game(kView);
+    GameController* game = views::Game(kSpec.className);
     if (game && game->Player) {
         if (Handle* handle = game->Player->GetComponent<Handle>()) {
             handle->Init();
@@ -157,7 +140,7 @@ void uiMainView::OnUpdate() {
 }
 
 void uiMainView::UpdateCoin() {
-    GameController* game = views::Game(kView);
+    GameController* game = views::Game(kSpec.className);
     if (!_uiMainsViewBind || !game || !game->UserMgr) {
         return;
     }
@@ -193,7 +176,7 @@ void uiMainView::OnStartBtn() {
         Deactivate(_uiMainsViewBind->BoxBtn);
         Deactivate(_uiMainsViewBind->StartBtn);
     }
-    GameController* game = views::Game(kView);
+    GameController* game = views::Game(kSpec.className);
     if (!game || !game->MapsMgr) {
         return;
     }
@@ -238,7 +221,7 @@ void uiMainView::OnEndlessBtn() {
 }
 
 void uiMainView::EndlessModel() {
-    GameController* game = views::Game(kView);
+    GameController* game = views::Game(kSpec.className);
     if (!game || !game->MapsMgr) {
         return;
     }

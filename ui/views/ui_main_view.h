@@ -25,6 +25,7 @@
 #include "engine/ui_rect.h"
 #include "engine/ui_text.h"
 #include "ui/ui_instance.h"
+#include "ui/ui_view_registry.h"
 
 class uiMainViewBind final : public engine::Cloneable<uiMainViewBind> {
 public:
@@ -42,11 +43,28 @@ public:
     engine::Ref<engine::RectTransform> Menu;  // the panel that slides vertically
     engine::Ref<engine::Button> TestAddCoin;  // no action
 
-    void RemapReferences(const engine::CloneMap& map) override;
+    // The template fields (a copy of the template points them at its own controls).
+    static void Describe(engine::ComponentType<uiMainViewBind>& type) {
+        type.Member("GoldCount", &uiMainViewBind::GoldCount)
+            .Member("SilverCoinCount", &uiMainViewBind::SilverCoinCount)
+            .Member("BoxTime", &uiMainViewBind::BoxTime)
+            .Member("SetBtn", &uiMainViewBind::SetBtn)
+            .Member("RankBtn", &uiMainViewBind::RankBtn)
+            .Member("BoxBtn", &uiMainViewBind::BoxBtn)
+            .Member("StartBtn", &uiMainViewBind::StartBtn)
+            .Member("EndlessModelBtn", &uiMainViewBind::EndlessModelBtn)
+            .Member("FleeModelBtn", &uiMainViewBind::FleeModelBtn)
+            .Member("MyRoleBtn", &uiMainViewBind::MyRoleBtn)
+            .Member("HelpBtn", &uiMainViewBind::HelpBtn)
+            .Member("Menu", &uiMainViewBind::Menu)
+            .Member("TestAddCoin", &uiMainViewBind::TestAddCoin);
+    }
 };
 
 class uiMainView final : public UIInstance {
 public:
+    static constexpr ViewSpec kSpec{"uiMainView", "UIMainView.prefab", UILayer::Main};
+
     // Where the slide-ins end (anchored x of the side buttons, anchored y of the panel), and
     // how long the slides take.
     static constexpr float kSideButtonX = 110;

@@ -5,22 +5,13 @@
 #include "game/collection/novice_guide_mgr.h"
 #include "ui/views/view_helpers.h"
 
-void uiNoviceGuideViewBind::RemapReferences(const engine::CloneMap& map) {
-    Shadelfet = map.Remap(Shadelfet);
-    ShadeRigt = map.Remap(ShadeRigt);
-    Posleft = map.Remap(Posleft);
-    PosRight = map.Remap(PosRight);
-    Hand = map.Remap(Hand);
-}
-
 void uiNoviceGuideView::Show() {
     UIMgr::Show<uiNoviceGuideView>();
 }
 
 void uiNoviceGuideView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiNoviceGuideViewBind>(GetNode(), "uiNoviceGuideView",
-                                                    "uiNoviceGuideViewBind");
+    _bind = views::FetchBind<uiNoviceGuideViewBind>(GetNode(), kSpec.className);
     NoviceGuideMgr* guide = views::Guide();
     if (!guide) {
         return;

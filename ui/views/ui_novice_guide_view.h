@@ -18,6 +18,7 @@
 #include "engine/object.h"
 #include "engine/tween.h"
 #include "ui/ui_instance.h"
+#include "ui/ui_view_registry.h"
 
 class uiNoviceGuideViewBind final : public engine::Cloneable<uiNoviceGuideViewBind> {
 public:
@@ -27,11 +28,21 @@ public:
     engine::Ref<engine::Node> PosRight;   // the hand's place over the right button
     engine::Ref<engine::Node> Hand;
 
-    void RemapReferences(const engine::CloneMap& map) override;
+    // The template fields (a copy of the template points them at its own nodes).
+    static void Describe(engine::ComponentType<uiNoviceGuideViewBind>& type) {
+        type.Member("Shadelfet", &uiNoviceGuideViewBind::Shadelfet)
+            .Member("ShadeRigt", &uiNoviceGuideViewBind::ShadeRigt)
+            .Member("Posleft", &uiNoviceGuideViewBind::Posleft)
+            .Member("PosRight", &uiNoviceGuideViewBind::PosRight)
+            .Member("Hand", &uiNoviceGuideViewBind::Hand);
+    }
 };
 
 class uiNoviceGuideView final : public UIInstance {
 public:
+    static constexpr ViewSpec kSpec{"uiNoviceGuideView", "UINoviceGuideView.prefab",
+                                    UILayer::Dialog};
+
     // The hand's pulse: down to this scale over one half, back to 1 over the other.
     static constexpr float kHandPulseScale = 0.8f;
     static constexpr float kHandPulseHalf = 0.5f;

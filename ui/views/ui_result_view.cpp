@@ -19,27 +19,11 @@
 
 namespace {
 
-constexpr const char* kView = "uiResultView";
-
 // The wobble of the advertisement picture: a tilt each way and a slight shrink between.
 constexpr float kWobbleAngle = 10;
 constexpr float kWobbleScale = 0.98f;
 
 }  // namespace
-
-void uiResultViewBind::RemapReferences(const engine::CloneMap& map) {
-    Bg = map.Remap(Bg);
-    HomeBtn = map.Remap(HomeBtn);
-    AdBtn = map.Remap(AdBtn);
-    AgainBtn = map.Remap(AgainBtn);
-    ChangBtn = map.Remap(ChangBtn);
-    TileImage = map.Remap(TileImage);
-    Grade = map.Remap(Grade);
-    HighestGrade = map.Remap(HighestGrade);
-    Role = map.Remap(Role);
-    AdImage = map.Remap(AdImage);
-    RoleBtn = map.Remap(RoleBtn);
-}
 
 void uiResultView::Show(bool /*value*/) {
     UIMgr::Show<uiResultView>();
@@ -47,7 +31,7 @@ void uiResultView::Show(bool /*value*/) {
 
 void uiResultView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiResultViewBind>(GetNode(), kView, "uiResultViewBind");
+    _bind = views::FetchBind<uiResultViewBind>(GetNode(), kSpec.className);
     if (!_bind) {
         return;
     }
@@ -81,7 +65,7 @@ void uiResultView::OnShow() {
 }
 
 void uiResultView::Init() {
-    GameController* game = views::Game(kView);
+    GameController* game = views::Game(kSpec.className);
     if (!game || !game->UserMgr) {
         return;
     }
@@ -107,7 +91,7 @@ void uiResultView::OnClose() {
 }
 
 void uiResultView::OnAgainBtn() {
-    GameController* game = views::Game(kView);
+    GameController* game = views::Game(kSpec.className);
     if (!game || !game->MapsMgr) {
         return;
     }
@@ -134,7 +118,7 @@ void uiResultView::OnHomeBtn() {
     if (uiGameView* run = uiGameView::instance()) {
         run->OnClose();
     }
-    if (GameController* game = views::Game(kView); game && game->MapsMgr) {
+    if (GameController* game = views::Game(kSpec.className); game && game->MapsMgr) {
         game->MapsMgr->IsResurgence = false;
     }
     PayUpAni();

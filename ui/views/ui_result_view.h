@@ -19,6 +19,7 @@
 #include "engine/ui_rect.h"
 #include "engine/ui_text.h"
 #include "ui/ui_instance.h"
+#include "ui/ui_view_registry.h"
 
 class uiResultViewBind final : public engine::Cloneable<uiResultViewBind> {
 public:
@@ -34,11 +35,26 @@ public:
     engine::Ref<engine::UiImage> AdImage;  // wobbles
     engine::Ref<engine::Button> RoleBtn;   // opens the role shop
 
-    void RemapReferences(const engine::CloneMap& map) override;
+    // The template fields (a copy of the template points them at its own controls).
+    static void Describe(engine::ComponentType<uiResultViewBind>& type) {
+        type.Member("Bg", &uiResultViewBind::Bg)
+            .Member("HomeBtn", &uiResultViewBind::HomeBtn)
+            .Member("AdBtn", &uiResultViewBind::AdBtn)
+            .Member("AgainBtn", &uiResultViewBind::AgainBtn)
+            .Member("ChangBtn", &uiResultViewBind::ChangBtn)
+            .Member("TileImage", &uiResultViewBind::TileImage)
+            .Member("Grade", &uiResultViewBind::Grade)
+            .Member("HighestGrade", &uiResultViewBind::HighestGrade)
+            .Member("Role", &uiResultViewBind::Role)
+            .Member("AdImage", &uiResultViewBind::AdImage)
+            .Member("RoleBtn", &uiResultViewBind::RoleBtn);
+    }
 };
 
 class uiResultView final : public UIInstance {
 public:
+    static constexpr ViewSpec kSpec{"uiResultView", "UIResultView.prefab", UILayer::Dialog};
+
     static constexpr const char* kRecordSprite = "RecordBreak";
     static constexpr const char* kGameOverSprite = "GameOver";
     static constexpr const char* kBestPrefix = "最佳：";

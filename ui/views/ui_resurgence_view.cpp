@@ -11,24 +11,13 @@
 #include "ui/views/ui_result_view.h"
 #include "ui/views/view_helpers.h"
 
-namespace {
-constexpr const char* kView = "uiResurgenceView";
-}  // namespace
-
-void uiResurgenceViewBind::RemapReferences(const engine::CloneMap& map) {
-    CloseBtn = map.Remap(CloseBtn);
-    YesBtn = map.Remap(YesBtn);
-    NoBtn = map.Remap(NoBtn);
-    Bg = map.Remap(Bg);
-}
-
 void uiResurgenceView::Show() {
     UIMgr::Show<uiResurgenceView>();
 }
 
 void uiResurgenceView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiResurgenceViewBind>(GetNode(), kView, "uiResurgenceViewBind");
+    _bind = views::FetchBind<uiResurgenceViewBind>(GetNode(), kSpec.className);
     if (!_bind) {
         return;
     }
@@ -45,7 +34,7 @@ void uiResurgenceView::OnShow() {
     if (_bind && _bind->Bg) {
         _bind->Bg->SetLocalScale({0, 0, 0});
     }
-    if (GameController* game = views::Game(kView)) {
+    if (GameController* game = views::Game(kSpec.className)) {
         game->GameSate(false);
     }
     PayShowAni();
@@ -56,7 +45,7 @@ void uiResurgenceView::OnClose() {
 }
 
 void uiResurgenceView::OnYesBtn() {
-    GameController* game = views::Game(kView);
+    GameController* game = views::Game(kSpec.className);
     if (!game || !game->UserMgr || !game->MapsMgr) {
         return;
     }

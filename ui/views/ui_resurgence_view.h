@@ -16,6 +16,7 @@
 #include "engine/tween.h"
 #include "engine/ui_controls.h"
 #include "ui/ui_instance.h"
+#include "ui/ui_view_registry.h"
 
 class uiResurgenceViewBind final : public engine::Cloneable<uiResurgenceViewBind> {
 public:
@@ -24,11 +25,19 @@ public:
     engine::Ref<engine::Button> NoBtn;
     engine::Ref<engine::Node> Bg;  // the panel, scaled in and out
 
-    void RemapReferences(const engine::CloneMap& map) override;
+    // The template fields (a copy of the template points them at its own controls).
+    static void Describe(engine::ComponentType<uiResurgenceViewBind>& type) {
+        type.Member("CloseBtn", &uiResurgenceViewBind::CloseBtn)
+            .Member("YesBtn", &uiResurgenceViewBind::YesBtn)
+            .Member("NoBtn", &uiResurgenceViewBind::NoBtn)
+            .Member("Bg", &uiResurgenceViewBind::Bg);
+    }
 };
 
 class uiResurgenceView final : public UIInstance {
 public:
+    static constexpr ViewSpec kSpec{"uiResurgenceView", "UIResurgenceView.prefab", UILayer::Dialog};
+
     // What a revive costs, in coins.
     static constexpr int kReviveCost = 30;
     static constexpr float kScaleTime = 0.5f;

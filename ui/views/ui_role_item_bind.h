@@ -37,7 +37,17 @@ public:
     engine::Ref<engine::RawImage> RoleRawImage;
     engine::Ref<engine::Node> TickPos;
 
-    void RemapReferences(const engine::CloneMap& map) override;
+    // The template fields (a copy of the item points them at its own controls).
+    static void Describe(engine::ComponentType<uiRoleItemBind>& type) {
+        type.Member("RoleImage", &uiRoleItemBind::RoleImage)
+            .Member("Mask", &uiRoleItemBind::Mask)
+            .Member("RoleName", &uiRoleItemBind::RoleName)
+            .Member("Btn", &uiRoleItemBind::Btn)
+            .Member("CurrencyImage", &uiRoleItemBind::CurrencyImage)
+            .Member("CurrencyCount", &uiRoleItemBind::CurrencyCount)
+            .Member("RoleRawImage", &uiRoleItemBind::RoleRawImage)
+            .Member("TickPos", &uiRoleItemBind::TickPos);
+    }
 };
 
 void RegisterShopItemComponents(engine::ComponentRegistry& registry);

@@ -8,63 +8,31 @@
 #include "ui/views/ui_result_view.h"
 #include "ui/views/ui_resurgence_view.h"
 
+namespace {
+
+// Screens the menu and the result screen already open whose classes are still to come: known
+// to the UI manager by name and template, so opening one logs that its class is missing and
+// leaves it marked as loading. A line goes when its screen lands in the list below.
+constexpr ViewSpec kScreensToCome[] = {
+    {"uiSetview", "UISetView.prefab", UILayer::Dialog},
+    {"uiBoxRewarView", "UIBoxRewarView.prefab", UILayer::Dialog},
+    {"uiShopView", "UIshopView.prefab", UILayer::Dialog},
+    {"uiBuyView", "UIBuyView.prefab", UILayer::Dialog},
+    {"uiGetNewRoleView", "UIGetNewRoleView.prefab", UILayer::Dialog},
+};
+
+}  // namespace
+
 void RegisterViewComponents(engine::ComponentRegistry& registry) {
-    registry.Add<uiLoadViewBind>("uiLoadViewBind").Member("StartBtn", &uiLoadViewBind::StartBtn);
+    // Every screen of the game, each with the bind its template carries.
+    UIViewRegistry::Add<uiLoadView, uiLoadViewBind>(registry);
+    UIViewRegistry::Add<uiMainView, uiMainViewBind>(registry);
+    UIViewRegistry::Add<uiGameView, uiGameViewBind>(registry);
+    UIViewRegistry::Add<uiNoviceGuideView, uiNoviceGuideViewBind>(registry);
+    UIViewRegistry::Add<uiResurgenceView, uiResurgenceViewBind>(registry);
+    UIViewRegistry::Add<uiResultView, uiResultViewBind>(registry);
 
-    registry.Add<uiMainViewBind>("uiMainViewBind")
-        .Member("GoldCount", &uiMainViewBind::GoldCount)
-        .Member("SilverCoinCount", &uiMainViewBind::SilverCoinCount)
-        .Member("BoxTime", &uiMainViewBind::BoxTime)
-        .Member("SetBtn", &uiMainViewBind::SetBtn)
-        .Member("RankBtn", &uiMainViewBind::RankBtn)
-        .Member("BoxBtn", &uiMainViewBind::BoxBtn)
-        .Member("StartBtn", &uiMainViewBind::StartBtn)
-        .Member("EndlessModelBtn", &uiMainViewBind::EndlessModelBtn)
-        .Member("FleeModelBtn", &uiMainViewBind::FleeModelBtn)
-        .Member("MyRoleBtn", &uiMainViewBind::MyRoleBtn)
-        .Member("HelpBtn", &uiMainViewBind::HelpBtn)
-        .Member("Menu", &uiMainViewBind::Menu)
-        .Member("TestAddCoin", &uiMainViewBind::TestAddCoin);
-
-    registry.Add<uiGameViewBind>("uiGameViewBind")
-        .Member("NumText", &uiGameViewBind::NumText)
-        .Member("OneBtn", &uiGameViewBind::OneBtn)
-        .Member("TwoBtn", &uiGameViewBind::TwoBtn)
-        .Member("GoldNum", &uiGameViewBind::GoldNum)
-        .Member("SilverNum", &uiGameViewBind::SilverNum)
-        .Member("OneImage", &uiGameViewBind::OneImage)
-        .Member("TwoIamge", &uiGameViewBind::TwoIamge);
-
-    registry.Add<uiNoviceGuideViewBind>("uiNoviceGuideViewBind")
-        .Member("Shadelfet", &uiNoviceGuideViewBind::Shadelfet)
-        .Member("ShadeRigt", &uiNoviceGuideViewBind::ShadeRigt)
-        .Member("Posleft", &uiNoviceGuideViewBind::Posleft)
-        .Member("PosRight", &uiNoviceGuideViewBind::PosRight)
-        .Member("Hand", &uiNoviceGuideViewBind::Hand);
-
-    registry.Add<uiResurgenceViewBind>("uiResurgenceViewBind")
-        .Member("CloseBtn", &uiResurgenceViewBind::CloseBtn)
-        .Member("YesBtn", &uiResurgenceViewBind::YesBtn)
-        .Member("NoBtn", &uiResurgenceViewBind::NoBtn)
-        .Member("Bg", &uiResurgenceViewBind::Bg);
-
-    registry.Add<uiResultViewBind>("uiResultViewBind")
-        .Member("Bg", &uiResultViewBind::Bg)
-        .Member("HomeBtn", &uiResultViewBind::HomeBtn)
-        .Member("AdBtn", &uiResultViewBind::AdBtn)
-        .Member("AgainBtn", &uiResultViewBind::AgainBtn)
-        .Member("ChangBtn", &uiResultViewBind::ChangBtn)
-        .Member("TileImage", &uiResultViewBind::TileImage)
-        .Member("Grade", &uiResultViewBind::Grade)
-        .Member("HighestGrade", &uiResultViewBind::HighestGrade)
-        .Member("Role", &uiResultViewBind::Role)
-        .Member("AdImage", &uiResultViewBind::AdImage)
-        .Member("RoleBtn", &uiResultViewBind::RoleBtn);
-
-    UIViewRegistry::Add<uiLoadView>();
-    UIViewRegistry::Add<uiMainView>();
-    UIViewRegistry::Add<uiGameView>();
-    UIViewRegistry::Add<uiNoviceGuideView>();
-    UIViewRegistry::Add<uiResurgenceView>();
-    UIViewRegistry::Add<uiResultView>();
+    for (const ViewSpec& screen : kScreensToCome) {
+        UIViewRegistry::AddScreenToCome(screen);
+    }
 }

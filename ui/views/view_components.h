@@ -1,8 +1,9 @@
-// Registration of the game's views: each view's bind component with the component registry
-// (so templates set their fields, the packer checks them and the input script can tap
-// VIEW.FIELD), and each view class with the UI manager's view registry (so UIMgr can attach it
-// to its loaded template): uiLoadView, uiMainView, uiGameView, uiNoviceGuideView,
-// uiResurgenceView, uiResultView.
+// Registration of the game's views, the one list of them (view_components.cpp): each view
+// class with the UI manager's view registry by its spec (so UIMgr registers its template and
+// layer and can attach the class to its loaded template), and its bind component with the
+// component registry (so templates set its fields, the packer checks them, a copy remaps them
+// and the input script can tap VIEW.FIELD). Beside them, the screens still to come, known by
+// name and template only.
 #pragma once
 
 #include "engine/component_registry.h"

@@ -15,6 +15,7 @@
 #include "engine/tween.h"
 #include "engine/ui_controls.h"
 #include "engine/ui_text.h"
+#include "ui/ui_view_registry.h"
 
 class GameController;
 class NoviceGuideMgr;
@@ -27,13 +28,14 @@ GameController* Game(std::string_view who);
 // The tutorial's manager (the game controller's), or null when there is none.
 NoviceGuideMgr* Guide();
 
-// The bind component T on the view's own node; null (logged) when the template lacks it.
+// The bind component T on the view's own node; null (logged, with the bind's class name) when
+// the template lacks it.
 template <class T>
-T* FetchBind(engine::Node& viewNode, std::string_view view, std::string_view bind) {
+T* FetchBind(engine::Node& viewNode, std::string_view view) {
     T* found = viewNode.GetComponent<T>();
     if (!found) {
-        engine::log::Error(
-            engine::Format("{0}: its template carries no {1}; the view stays inert", view, bind));
+        engine::log::Error(engine::Format("{0}: its template carries no {1}; the view stays inert",
+                                          view, UIViewRegistry::ClassName<T>()));
     }
     return found;
 }
