@@ -43,12 +43,20 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
         }
         const std::string& target = w[3];
         const auto dot = target.find('.');
-        if (dot != std::string::npos && target.find('/') == std::string::npos) {
+        const auto slash = target.find('/');
+        // VIEW.FIELD, or VIEW.FIELD/CHILD/... for a node below the field's node.
+        if (dot != std::string::npos && (slash == std::string::npos || dot < slash)) {
             e.kind = ScriptEvent::Kind::TapField;
             e.view = target.substr(0, dot);
-            e.field = target.substr(dot + 1);
+            const std::string rest = target.substr(dot + 1);
+            const auto below = rest.find('/');
+            e.field = rest.substr(0, below);
+            e.childPath = below == std::string::npos ? std::string() : rest.substr(below + 1);
             if (e.view.empty() || e.field.empty()) {
                 return "tap VIEW.FIELD needs both names";
+            }
+            if (below != std::string::npos && e.childPath.empty()) {
+                return "tap VIEW.FIELD/CHILD needs a child name after the slash";
             }
         } else {
             e.kind = ScriptEvent::Kind::TapPath;

@@ -1,6 +1,8 @@
 // Input scripts: timed inputs for a run, one per line, as a player would give them.
 //
 //   at F tap VIEW.FIELD      the control that bind field FIELD of loaded view VIEW refers to
+//   at F tap VIEW.FIELD/A/B  the node below that field's node by child names (a shop card:
+//                            uiShopView.Content/RoleItem2)
 //   at F tap PATH            the node at PATH (names from a UI layer root joined by '/')
 //   at F tapxy X Y           design coordinates
 //   at F key NAME            down on frame F, up on F+1
@@ -26,6 +28,7 @@ struct ScriptEvent {
     int frame = 0;
     Kind kind = Kind::Quit;
     std::string view, field;  // TapField
+    std::string childPath;    // TapField: names below the field's node ("RoleItem2"), or empty
     std::string path;         // TapPath (node path), Screenshot (file)
     float x = 0, y = 0;       // TapXY
     engine::Key key = engine::Key::Unknown;

@@ -126,8 +126,17 @@ engine::Node* ScriptRunner::FieldTarget(const ScriptEvent& event) const {
     engine::Node* node = BindFieldNode(*root, event.view, event.field, why);
     if (!node) {
         engine::log::Error(Where(event) + why);
+        return nullptr;
     }
-    return node;
+    if (event.childPath.empty()) {
+        return node;
+    }
+    engine::Node* child = node->Find(event.childPath);
+    if (!child) {
+        engine::log::Error(Where(event) + "no node " + event.childPath + " below " + event.view +
+                           "." + event.field);
+    }
+    return child;
 }
 
 engine::Node* ScriptRunner::PathTarget(const ScriptEvent& event) const {

@@ -1,12 +1,14 @@
 #include "ui/views/view_components.h"
 
 #include "ui/ui_view_registry.h"
+#include "ui/views/ui_buy_view.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
 #include "ui/views/ui_novice_guide_view.h"
 #include "ui/views/ui_result_view.h"
 #include "ui/views/ui_resurgence_view.h"
+#include "ui/views/ui_shop_view.h"
 
 namespace {
 
@@ -16,8 +18,6 @@ namespace {
 constexpr ViewSpec kScreensToCome[] = {
     {"uiSetview", "UISetView.prefab", UILayer::Dialog},
     {"uiBoxRewarView", "UIBoxRewarView.prefab", UILayer::Dialog},
-    {"uiShopView", "UIshopView.prefab", UILayer::Dialog},
-    {"uiBuyView", "UIBuyView.prefab", UILayer::Dialog},
     {"uiGetNewRoleView", "UIGetNewRoleView.prefab", UILayer::Dialog},
 };
 
@@ -31,6 +31,8 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     UIViewRegistry::Add<uiNoviceGuideView, uiNoviceGuideViewBind>(registry);
     UIViewRegistry::Add<uiResurgenceView, uiResurgenceViewBind>(registry);
     UIViewRegistry::Add<uiResultView, uiResultViewBind>(registry);
+    UIViewRegistry::Add<uiShopView, uiShopViewBind>(registry);
+    UIViewRegistry::Add<uiBuyView, uiBuyViewBind>(registry);
 
     for (const ViewSpec& screen : kScreensToCome) {
         UIViewRegistry::AddScreenToCome(screen);

@@ -1,11 +1,14 @@
 #include "ui/views/view_links.h"
 
+#include <utility>
+
 #include "game/screen_links.h"
 #include "ui/ui_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_novice_guide_view.h"
 #include "ui/views/ui_resurgence_view.h"
+#include "ui/views/ui_shop_view.h"
 
 namespace views {
 
@@ -30,8 +33,8 @@ void OpenSettings() {
     UIMgr::Show("uiSetview", nullptr);
 }
 
-void OpenShop(std::function<void()> /*buyBackcall*/) {
-    UIMgr::Show("uiShopView", nullptr);
+void OpenShop(std::function<void()> buyBackcall) {
+    uiShopView::Show(std::move(buyBackcall));
 }
 
 void OpenBoxReward(std::function<void()> /*backCall*/) {

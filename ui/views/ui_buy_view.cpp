@@ -1,0 +1,175 @@
+#include "ui/views/ui_buy_view.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/store.h"
+#include "game/collection/role_mgr.h"
+#include "game/collection/shop_mgr.h"
+#include "game/game_controller.h"
+#include "game/reward_type.h"
+#include "game/user_mgr.h"
+#include "ui/ui_mgr.h"
+#include "ui/ui_utility.h"
+#include "ui/views/view_helpers.h"
+
+namespace {
+
+constexpr const char* kWatchAd = "观看广告";
+constexpr const char* kReplaceRole = "替换角色";
+
+std::string CurrencyName(int currencyType) {
+    return currencyType == static_cast<int>(RewardType::gold) ? "gold" : "coin";
+}
+
+void PreviewCameraOn(GameController& game) {
+    if (engine::Camera* camera = game.PlayerShowCamer.Get()) {
+        camera->SetEnabled(true);
+    }
+}
+
+}  // namespace
+
+void uiBuyView::Show(int id, engine::Node* transform, std::function<void()> action) {
+    engine::Ref<engine::Node> tick(transform);
+    UIMgr::Show<uiBuyView>([id, tick, action = std::move(action)](uiBuyView* view) {
+        if (view) {
+            view->_id = id;
+            view->_buyBackCall = action;
+            view->_tick = tick;
+        }
+    });
+}
+
+void uiBuyView::OnLoadFinish() {
+    UIInstance::OnLoadFinish();
+    _bind = views::FetchBind<uiBuyViewBind>(GetNode(), kSpec.className);
+    if (!_bind) {
+        return;
+    }
+    views::OnClick(_bind->CloseBtn, this, &uiBuyView::OnCloseBtn, "CloseBtn");
+    views::OnClick(_bind->BuyBtn, this, &uiBuyView::OnBuyBtn, "BuyBtn");
+}
+
+void uiBuyView::OnShow() {
+    UIInstance::OnShow();
+    // The last press switched taps off; this opening offers the purchase again.
+    GetCanvasGroup()->SetInteractable(true);
+    Init();
+    if (engine::Node* panel = Panel()) {
+        panel->SetLocalScale({0, 0, 0});
+    }
+    ShowAni();
+}
+
+void uiBuyView::OnClose() {
+    UIInstance::OnClose();
+}
+
+void uiBuyView::Init() {
+    GameController* game = views::Game(kSpec.className);
+    std::shared_ptr<RoleConfig> role =
+        game && game->RoleMgr ? game->RoleMgr->GetRole(_id) : nullptr;
+    if (!_bind || !role) {
+        engine::log::Error(engine::Format("uiBuyView: no role {0} to offer", _id));
+        return;
+    }
+    views::SetText(_bind->RoleName, role->RoleName);
+    UIUtility::SetSprite(_bind->RoleImage.Get(), EImagePath::Role, role->SpriteName, false);
+    UIUtility::SetSprite(_bind->CurrencyImage.Get(), EImagePath::icon,
+                         UIUtility::GetCurrencySprite(role->CurrencyType), false);
+    std::string price = std::to_string(role->CurrencyCount);
+    if (role->CurrencyType == static_cast<int>(RewardType::Ad)) {
+        const AdRole* counter = game->ShopMgr ? game->ShopMgr->GetAdRole(_id) : nullptr;
+        price = engine::Format("{0}/{1}", counter ? counter->AdedNums : 0, role->CurrencyCount);
+    }
+    views::SetText(_bind->CurrencyCount, std::move(price));
+}
+
+engine::Node* uiBuyView::Panel() const {
+    engine::UiImage* bg = _bind ? _bind->Bg.Get() : nullptr;
+    return bg ? &bg->GetNode() : nullptr;
+}
+
+void uiBuyView::ShowAni() {
+    views::Stop(_scale);
+    if (engine::Node* panel = Panel()) {
+        _scale =
+            &engine::tween::Play(engine::tween::Scale(*panel, engine::Vec3::One(), kScaleTime));
+    }
+}
+
+void uiBuyView::CloseAni() {
+    views::Stop(_scale);
+    engine::Ref<uiBuyView> self(this);
+    auto close = [self] {
+        if (uiBuyView* view = self.Get()) {
+            view->OnClose();
+        }
+    };
+    engine::Node* panel = Panel();
+    if (!panel) {
+        close();
+        return;
+    }
+    _scale =
+        &engine::tween::Play(engine::tween::Scale(*panel, {0, 0, 0}, kScaleTime)).OnComplete(close);
+}
+
+void uiBuyView::OnCloseBtn() {
+    CloseAni();
+}
+
+void uiBuyView::OnBuyBtn() {
+    GameController* game = views::Game(kSpec.className);
+    if (!game || !game->RoleMgr || !game->UserMgr || !game->ShopMgr) {
+        return;
+    }
+    std::shared_ptr<RoleConfig> role = game->RoleMgr->GetRole(_id);
+    if (!role) {
+        engine::log::Error(engine::Format("uiBuyView: no role {0} to buy", _id));
+        return;
+    }
+    // The callback may open this dialog again: keep this opening's own.
+    std::function<void()> backCall = _buyBackCall;
+    if (role->CurrencyType == static_cast<int>(RewardType::Ad)) {
+        engine::log::Info(kWatchAd);
+        GetCanvasGroup()->SetInteractable(false);
+        if (game->ShopMgr->TryBuyAdRole(_id)) {
+            game->RoleMgr->InitRoleSprite();
+            PreviewCameraOn(*game);
+        }
+        if (backCall) {
+            backCall();
+        }
+        OnClose();
+        return;
+    }
+    engine::log::Info(CurrencyName(role->CurrencyType));
+    if (!Purchase(*role)) {
+        return;
+    }
+    game->RoleMgr->InitRoleSprite();
+    PreviewCameraOn(*game);
+    OnClose();
+    if (backCall) {
+        backCall();
+    }
+}
+
+bool uiBuyView::Purchase(const RoleConfig& role) {
+    GameController& game = *GameController::Instance();
+    // What is paid and what is bought reach the store together.
+    engine::Store::Batch purchase(engine::Store::Current());
+    if (!game.UserMgr->OnTryCostCurrency(role.CurrencyCount,
+                                         static_cast<RewardType>(role.CurrencyType))) {
+        return false;
+    }
+    GetCanvasGroup()->SetInteractable(false);
+    engine::log::Info(kReplaceRole + role.SpriteName);
+    game.RoleMgr->AddRole(_id);
+    game.RoleMgr->SaveOwnedRoles();
+    return true;
+}
