@@ -41,6 +41,7 @@
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
+#include "ui/views/ui_shop_view.h"
 
 namespace {
 
@@ -91,26 +92,10 @@ public:
     // Boots the game, taps through the start screen and endless mode, and steps until the
     // warm-up landings are done. False (with Error()) when the run did not get going.
     bool StartRun() {
-        if (!error_.empty()) {
+        uiMainView* menu = ReachMenu();
+        if (!menu) {
             return false;
         }
-        controller_ = boot_->LoadMainScene();
-        if (!controller_) {
-            return Fail("the main scene did not load");
-        }
-        if (!boot_->SettleLoads()) {
-            return Fail("start-up's loads did not settle");
-        }
-        uiLoadView* load = WaitForView<uiLoadView>();
-        if (!load || !load->Bind() || !TapWhenReachable(load->Bind()->StartBtn)) {
-            return Fail("no start button to tap");
-        }
-        uiMainView* menu = WaitForView<uiMainView>();
-        if (!menu || !menu->Bind()) {
-            return Fail("no main menu");
-        }
-        // The menu slides in for half a second; a thumb waits for it.
-        Frames(40);
         if (!TapWhenReachable(menu->Bind()->EndlessModelBtn)) {
             return Fail("the endless mode button could not be tapped");
         }
@@ -123,6 +108,45 @@ public:
         if (Landings() < kWarmUpLandings) {
             return Fail("the character did not get going along the path");
         }
+        return true;
+    }
+
+    // Boots the game and taps through the start screen to the main menu, once it has slid in;
+    // null (with Error()) when it did not come.
+    uiMainView* ReachMenu() {
+        if (!error_.empty()) {
+            return nullptr;
+        }
+        controller_ = boot_->LoadMainScene();
+        if (!controller_) {
+            Fail("the main scene did not load");
+            return nullptr;
+        }
+        if (!boot_->SettleLoads()) {
+            Fail("start-up's loads did not settle");
+            return nullptr;
+        }
+        uiLoadView* load = WaitForView<uiLoadView>();
+        if (!load || !load->Bind() || !TapWhenReachable(load->Bind()->StartBtn)) {
+            Fail("no start button to tap");
+            return nullptr;
+        }
+        uiMainView* menu = WaitForView<uiMainView>();
+        if (!menu || !menu->Bind()) {
+            Fail("no main menu");
+            return nullptr;
+        }
+        // The menu slides in for half a second; a thumb waits for it.
+        Frames(40);
+        return menu;
+    }
+
+    // From the main menu, the role shop through its button, settled.
+    bool OpenShop(uiMainView& menu) {
+        if (!TapWhenReachable(menu.Bind()->MyRoleBtn) || !WaitForView<uiShopView>()) {
+            return Fail("the shop did not open");
+        }
+        Frames(10);
         return true;
     }
 
@@ -317,6 +341,24 @@ void BM_Run_Frame(benchmark::State& state, bool draws) {
     state.counters["log_lines"] = static_cast<double>(run.LogLines() - lines);
     state.counters["log_errors"] = static_cast<double>(run.LogErrors() - errors);
 }
+
+// A drawn frame on the main menu, and the same with the role shop open over it (its cards, one
+// of them showing the live preview the preview camera draws).
+void BM_Shop_Frame(benchmark::State& state, bool shopOpen) {
+    RunSession session(true);
+    uiMainView* menu = session.ReachMenu();
+    if (!menu || (shopOpen && !session.OpenShop(*menu))) {
+        state.SkipWithError(session.Error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        session.Frame();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(BM_Shop_Frame, menu, false)->Iterations(240)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Shop_Frame, shop, true)->Iterations(240)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_Run_Frame, update, false)->Unit(benchmark::kMicrosecond);
 // A drawn frame takes milliseconds: a fixed count, so that several steps, landings and drops
