@@ -43,18 +43,19 @@ const std::map<int, std::pair<int, int>> kPrices = {
 // last purchase.
 std::string Script() {
     std::string script =
-        "at 200 tap uiLoadView.StartBtn\n"
-        "at 420 tap uiMainView.MyRoleBtn\n";
-    int frame = 480;
+        "at 60 tap uiLoadView.StartBtn\n"
+        "at 130 tap uiMainView.MyRoleBtn\n";
+    int frame = 170;
     for (int id : {2, 5, 4, 8, 7}) {
         script += "at " + std::to_string(frame) + " tap uiShopView.Content/RoleItem" +
                   std::to_string(id) + "\n";
-        script += "at " + std::to_string(frame + 40) + " tap uiBuyView.BuyBtn\n";
-        frame += 60;
+        // Once the dialog's panel has zoomed in.
+        script += "at " + std::to_string(frame + 30) + " tap uiBuyView.BuyBtn\n";
+        frame += 45;
     }
     return script;
 }
-constexpr int kScriptFrames = 820;
+constexpr int kScriptFrames = 415;
 
 pid_t StartGame(const std::string& dataDir, const std::string& script) {
     const std::string binary = (testing_support::BuildDir() / "brickhop").string();
