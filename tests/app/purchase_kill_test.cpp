@@ -10,13 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -83,11 +84,12 @@ void Seed(const std::string& dataDir) {
     store->SetInt("GoldKey", kStartGold);
 }
 
+// The ids of the stored role list, read as the numbers after each "Id":.
 std::set<int> OwnedIds(const std::string& rolesJson) {
     std::set<int> ids;
-    static const std::regex kId("\"Id\":(\\d+)");
-    for (std::sregex_iterator it(rolesJson.begin(), rolesJson.end(), kId), end; it != end; ++it) {
-        ids.insert(std::stoi((*it)[1]));
+    constexpr std::string_view kId = "\"Id\":";
+    for (auto at = rolesJson.find(kId); at != std::string::npos; at = rolesJson.find(kId, at + 1)) {
+        ids.insert(std::atoi(rolesJson.c_str() + at + kId.size()));
     }
     return ids;
 }
