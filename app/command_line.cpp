@@ -43,6 +43,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (flag == "--autoplay") {
             o.autoplay = true;
+        } else if (flag == "--draw-every-frame") {
+            o.drawEveryFrame = true;
         } else if (flag == "--frames") {
             long long n = 0;
             if (!value(text) || !ParseInt(text, n) || n < 0 || n > 1'000'000'000) {
@@ -89,6 +91,8 @@ std::string HelpText() {
     return R"(usage: brickhop [options]
 
   --headless            no window, no audio device; draws offscreen; fixed frame time
+  --draw-every-frame    headless: draw every frame (else only the frames screenshots ask for;
+                        the game runs the same either way)
   --frames N            end after N frames
   --dt S                frame time in seconds for headless runs (default 1/60)
   --seed N              seed of the random source
@@ -106,6 +110,7 @@ std::string HelpText() {
 
 Input script lines ('#' starts a comment):
   at F tap VIEW.FIELD   tap the control a loaded view's bind field refers to
+  at F tap VIEW.FIELD/CHILD/...  tap a node below that field's node, by child names
   at F tap PATH         tap the node at a path from a UI layer root (names joined by '/')
   at F tapxy X Y        tap design coordinates (720x1280, y up)
   at F key NAME         key down on frame F, up on F+1 (1, 2, R, Escape, ...)

@@ -14,6 +14,8 @@ struct Options {
     bool headless = false;
     int frames = 0;              // 0: until quit
     float dt = 1.0f / 60.0f;     // frame time of headless runs
+    // Headless runs draw only the frames screenshots ask for, unless this says every frame.
+    bool drawEveryFrame = false;
     std::optional<unsigned> seed;
     std::string dataDir;         // "" : the platform's preference folder
     std::string packagePath;     // "" : brickhop.zip beside the executable

@@ -140,6 +140,11 @@ bool GameApp::StartEngine() {
         engine::log::Error("The game cannot start: no window and renderer (see above)");
         return false;
     }
+    if (options_.headless && !options_.drawEveryFrame) {
+        // Nobody sees a headless frame unless a screenshot is taken of it, and drawing is most
+        // of a headless frame's time; the run is the same either way (engine/render.h).
+        driver_->GetRender().SetPolicy(engine::DrawPolicy::WhenAsked);
+    }
     engine::AudioOptions audio;
     audio.silent = options_.headless;
     engine::Audio::Open(audio);
@@ -264,6 +269,7 @@ bool GameApp::Finish() {
     if (ok_ && frames_ > 0) {
         if (!options_.screenshot.empty()) {
             // Nothing has moved since the last frame: drawing again gives that frame's picture.
+            driver_->GetRender().RequestDraw();
             driver_->GetRender().Draw();
             ok = driver_->GetRender().SaveScreenshot(options_.screenshot) && ok;
         }

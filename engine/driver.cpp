@@ -82,7 +82,10 @@ bool Driver::Step() {
         return false;
     }
     engine_.RunFrame(NextFrameTime());
-    Present();
+    // A frame the render system did not draw (DrawPolicy::WhenAsked) has nothing to show.
+    if (render_->Policy() == DrawPolicy::EveryFrame || render_->DrewLastFrame()) {
+        Present();
+    }
     return true;
 }
 

@@ -10,6 +10,11 @@
 //   HeadlessDriver  SDL's offscreen (or dummy) video driver, dummy audio, software renderer,
 //                   no vsync, a 720x1280 window that is never shown; a fixed frame time
 //                   (1/60 s unless set), so runs with the same inputs are the same run.
+//                   Every frame is drawn unless the render system is told to draw only the
+//                   frames asked for (GetRender().SetPolicy(DrawPolicy::WhenAsked),
+//                   engine/render.h): most of a headless frame's time is the software renderer's,
+//                   and a run that looks at few of its frames need not pay it on the others.
+//                   A frame that is not drawn is not presented either.
 //
 // Suspension: a minimised window (or an app sent to the background) suspends the game as a
 // phone does: no frames run, no game time passes, the loop sleeps on events; suspend listeners

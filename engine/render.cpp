@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/ui_canvas.h"
 
 namespace engine {
 namespace {
@@ -127,6 +128,25 @@ void RenderSystem::Draw() {
             Gather(*scene.GetRoot(i), contents);
         }
     }
+    std::stable_sort(
+        contents.overlays.begin(), contents.overlays.end(),
+        [](const Overlay* a, const Overlay* b) { return a->OverlayOrder() < b->OverlayOrder(); });
+
+    drewLastFrame_ =
+        policy_ == DrawPolicy::EveryFrame || drawRequested_ || !pendingScreenshots_.empty();
+    drawRequested_ = false;
+    if (!drewLastFrame_) {
+        // The canvases' walk moves nodes (a canvas follows its camera, a rect follows its
+        // parent's), and the game sees those moves: a frame not drawn still takes them, in the
+        // order drawing would.
+        for (Overlay* overlay : contents.overlays) {
+            if (auto* canvas = dynamic_cast<Canvas*>(overlay); canvas && canvas->IsRootCanvas()) {
+                canvas->UpdateLayout();
+            }
+        }
+        drawnLastFrame_ = 0;
+        return;
+    }
     // Textures something will draw from this frame: a camera into a texture nothing shows is
     // skipped (a preview behind a hidden screen would otherwise be drawn every frame).
     std::vector<const Texture*> shown;
@@ -168,9 +188,6 @@ void RenderSystem::Draw() {
         drawn += DrawCamera(renderer_, *camera, contents.renderables, scratch);
     }
 
-    std::stable_sort(
-        contents.overlays.begin(), contents.overlays.end(),
-        [](const Overlay* a, const Overlay* b) { return a->OverlayOrder() < b->OverlayOrder(); });
     internal::SdlRenderContext overlayContext(
         renderer_, {kDesignWidth * 0.5f, kDesignHeight * 0.5f, 1.0f,
                     static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight)});

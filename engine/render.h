@@ -7,6 +7,16 @@
 //   3. overlays (UI canvases), by overlay order;
 //   4. screenshots asked for during the frame, read back before the driver presents.
 //
+// Drawing only when asked: a run whose frames nobody looks at (a headless game run, a test) may
+// have only the frames drawn that something asks for: a frame with a screenshot requested for
+// it, or one asked for with RequestDraw. Drawing changes nothing in the game but the pictures:
+// what the draw walk does to the scene besides drawing (each root canvas placed and its rects
+// laid out, engine/ui_canvas.h) is done on every frame all the same, so a run behaves the same
+// however often it is drawn. A picture is the same as on a run drawn every frame, except that of
+// a texture camera that draws over what is there (CameraClear::Nothing), which then holds only
+// the frames drawn. What only drawing finds (a text that cannot be rendered, a texture that
+// cannot be uploaded) is logged only on a drawn frame.
+//
 // Each camera draws the live Renderables on the layers of its culling mask, sorted by sorting
 // order; equal orders keep scene order (depth first over the roots), so drawing is stable.
 //
@@ -19,6 +29,7 @@
 // renderer's logical size scales it to the window).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +70,12 @@ private:
     int overlayOrder_ = 0;
 };
 
+// Which frames the render system draws.
+enum class DrawPolicy : std::uint8_t {
+    EveryFrame,  // the default
+    WhenAsked,   // frames with a screenshot requested for them, or asked with RequestDraw
+};
+
 class RenderSystem final : public System {
 public:
     // Draws with `renderer`, which the caller (a driver) owns and keeps until this is gone.
@@ -70,7 +87,16 @@ public:
     // The running render system, or null.
     static RenderSystem* Current();
 
+    // The Draw stage; under DrawPolicy::WhenAsked a frame nothing asked for is laid out only.
     void Draw() override;
+
+    DrawPolicy Policy() const { return policy_; }
+    void SetPolicy(DrawPolicy policy) { policy_ = policy; }
+    // Under DrawPolicy::WhenAsked, draws the coming Draw stage (this frame's, when asked before
+    // or during it).
+    void RequestDraw() { drawRequested_ = true; }
+    // Whether the last Draw stage drew (always, under DrawPolicy::EveryFrame).
+    bool DrewLastFrame() const { return drewLastFrame_; }
 
     // A PNG of the screen as this frame's drawing left it (asked before or during drawing; asked
     // after it, the next frame's). Written before the frame is presented; the outcome is logged.
@@ -92,6 +118,9 @@ private:
     SDL_Renderer* renderer_;
     std::vector<std::string> pendingScreenshots_;
     int drawnLastFrame_ = 0;
+    DrawPolicy policy_ = DrawPolicy::EveryFrame;
+    bool drawRequested_ = false;
+    bool drewLastFrame_ = false;
     RenderSystem* previous_ = nullptr;
 };
 
