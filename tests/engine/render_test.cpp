@@ -106,7 +106,9 @@ struct PlacementCase {
     int left, top, right, bottom;
 };
 // Test names show the case by its name.
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpritePlacement : public RenderTest, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -208,7 +210,9 @@ struct SortCase {
     Color onTop;
 };
 // Test names show the case by its name.
-void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SortingOrder : public RenderTest, public ::testing::WithParamInterface<SortCase> {};
 
@@ -441,6 +445,41 @@ TEST_F(RenderTest, ATargetCameraDrawsOnlyWhileSomethingShowsItsTexture) {
     const Image frame = DrawFrame();
     EXPECT_TRUE(PixelIs(driver.GetRender().ReadTexture(*texture), 8, 8, kGreen));
     EXPECT_TRUE(PixelIs(frame, 360, 640, kGreen)) << "drawn in time for this frame";
+}
+
+// Drawing only when asked: a frame nothing asks for is not drawn (the screen keeps the last
+// picture), a requested draw or a screenshot draws that frame, and either way the frame runs.
+TEST_F(RenderTest, WhenAskedDrawsOnlyTheFramesAskedForAndTheGameRunsTheSame) {
+    testing_support::TempDir dir;
+    MakeCamera({}, kBlue);
+    SpriteRenderer* sprite = MakeSprite(Solid(kRed), {0, 0, 0});
+    engine::RenderSystem& render = driver.GetRender();
+    render.SetPolicy(engine::DrawPolicy::WhenAsked);
+    const int frameBefore = engine.GetClock().frame;
+    DrawFrame();
+    EXPECT_FALSE(render.DrewLastFrame());
+    EXPECT_EQ(render.DrawnLastFrame(), 0);
+    EXPECT_EQ(engine.GetClock().frame, frameBefore + 1) << "the frame ran all the same";
+
+    render.RequestDraw();
+    Image drawn = DrawFrame();
+    EXPECT_TRUE(render.DrewLastFrame());
+    EXPECT_TRUE(PixelIs(drawn, 360, 640, kRed));
+
+    // Moved while nobody looks: the next screenshot shows where it is now.
+    sprite->GetNode().SetPosition({-1000, 0, 0});
+    DrawFrame();
+    EXPECT_FALSE(render.DrewLastFrame());
+    render.RequestScreenshot(dir.File("shot.png"));
+    DrawFrame();
+    EXPECT_TRUE(render.DrewLastFrame());
+    const auto shot = Image::Load(dir.File("shot.png"));
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(PixelIs(*shot, 360, 640, kBlue));
+
+    render.SetPolicy(engine::DrawPolicy::EveryFrame);
+    DrawFrame();
+    EXPECT_TRUE(render.DrewLastFrame());
 }
 
 }  // namespace
