@@ -1,5 +1,5 @@
 // UIInfo: the registration record of one view class, made by UIMgr::RegisterUI (from the
-// class's ViewSpec, ui/ui_view_registry.h) and handed to the view on every show.
+// class's ViewEntry, ui/ui_view_registry.h) and handed to the view on every show.
 #pragma once
 
 #include <string>

@@ -55,9 +55,9 @@ void UIMgr::Init(UIMgrBind* uiMgrBind) {
 }
 
 void UIMgr::RegisterUI() {
-    for (const ViewSpec& spec : UIViewRegistry::Specs()) {
-        RegisterUI(spec.className, spec.prefab, spec.layer, spec.loadType, spec.exclusion,
-                   spec.showZoom, spec.noTouch);
+    for (const ViewEntry& entry : UIViewRegistry::Entries()) {
+        RegisterUI(entry.className, entry.prefab, entry.layer, entry.loadType, entry.exclusion,
+                   entry.showZoom, entry.noTouch);
     }
 }
 

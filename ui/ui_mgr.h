@@ -1,5 +1,5 @@
 // UIMgr: the static manager every screen and dialog (view) is shown through. Each view class is
-// registered once (RegisterUI, from the spec the class gives UIViewRegistry) with its template
+// registered once (RegisterUI, from the entry the class gives UIViewRegistry) with its template
 // path, layer and instancing; Show loads and copies the template on first use, attaches the
 // view component (a UIInstance made by name through UIViewRegistry), puts the view in front on
 // its layer's root node, makes it visible and runs its show steps. A single-instance view is
@@ -44,7 +44,7 @@ public:
     static void Init(UIMgrBind* uiMgrBind);
     // A start-up hook the game controller calls; it does nothing.
     static void RegisterTable() {}
-    // Registers every view UIViewRegistry has a spec of: the screens' module adds each view
+    // Registers every view UIViewRegistry has an entry of: the screens' module adds each view
     // class there, and the screens still to come by name and template.
     static void RegisterUI();
     template <class T>

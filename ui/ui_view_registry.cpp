@@ -11,48 +11,49 @@ std::map<std::string, UIViewRegistry::Factory, std::less<>>& Factories() {
     return factories;
 }
 
-std::vector<ViewSpec>& SpecList() {
-    static std::vector<ViewSpec> specs;
-    return specs;
+std::vector<ViewEntry>& EntryList() {
+    static std::vector<ViewEntry> entries;
+    return entries;
 }
 
-std::vector<ViewSpec>::iterator FindSpec(std::string_view className) {
-    std::vector<ViewSpec>& specs = SpecList();
-    return std::find_if(specs.begin(), specs.end(),
-                        [className](const ViewSpec& spec) { return spec.className == className; });
+std::vector<ViewEntry>::iterator FindEntry(std::string_view className) {
+    std::vector<ViewEntry>& entries = EntryList();
+    return std::find_if(entries.begin(), entries.end(), [className](const ViewEntry& entry) {
+        return entry.className == className;
+    });
 }
 
 // A name added again keeps its place in the list.
-void PutSpec(const ViewSpec& spec) {
-    if (auto it = FindSpec(spec.className); it != SpecList().end()) {
-        *it = spec;
+void PutEntry(const ViewEntry& entry) {
+    if (auto it = FindEntry(entry.className); it != EntryList().end()) {
+        *it = entry;
     } else {
-        SpecList().push_back(spec);
+        EntryList().push_back(entry);
     }
 }
 
 }  // namespace
 
-void UIViewRegistry::Add(const ViewSpec& spec, Factory factory) {
-    PutSpec(spec);
-    Factories()[spec.className] = std::move(factory);
+void UIViewRegistry::Add(const ViewEntry& entry, Factory factory) {
+    PutEntry(entry);
+    Factories()[entry.className] = std::move(factory);
 }
 
 void UIViewRegistry::Add(const std::string& className, Factory factory) {
     Factories()[className] = std::move(factory);
 }
 
-void UIViewRegistry::AddScreenToCome(const ViewSpec& spec) {
-    // A screen whose class has landed keeps it, and its own spec.
-    if (!Contains(spec.className)) {
-        PutSpec(spec);
+void UIViewRegistry::AddScreenToCome(const ViewEntry& entry) {
+    // A screen whose class has landed keeps it, and its own entry.
+    if (!Contains(entry.className)) {
+        PutEntry(entry);
     }
 }
 
 void UIViewRegistry::Remove(const std::string& className) {
     Factories().erase(className);
-    if (auto it = FindSpec(className); it != SpecList().end()) {
-        SpecList().erase(it);
+    if (auto it = FindEntry(className); it != EntryList().end()) {
+        EntryList().erase(it);
     }
 }
 
@@ -68,6 +69,6 @@ std::unique_ptr<engine::Component> UIViewRegistry::Create(std::string_view class
     return it->second();
 }
 
-std::vector<ViewSpec> UIViewRegistry::Specs() {
-    return SpecList();
+std::vector<ViewEntry> UIViewRegistry::Entries() {
+    return EntryList();
 }

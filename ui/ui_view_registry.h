@@ -4,7 +4,7 @@
 //
 //     class uiResurgenceView final : public UIInstance {
 //     public:
-//         static constexpr ViewSpec kSpec{"uiResurgenceView", "UIResurgenceView.prefab",
+//         static constexpr ViewEntry kEntry{"uiResurgenceView", "UIResurgenceView.prefab",
 //                                         UILayer::Dialog};
 //
 // and the screens' module adds it together with its bind component, whose template fields the
@@ -12,12 +12,12 @@
 //
 //     UIViewRegistry::Add<uiResurgenceView, uiResurgenceViewBind>(registry);
 //
-// UIMgr::RegisterUI registers every spec added here. A screen whose class is still to come is
-// added by its spec alone (AddScreenToCome): UIMgr knows its name and template, and showing it
+// UIMgr::RegisterUI registers every entry added here. A screen whose class is still to come is
+// added by its entry alone (AddScreenToCome): UIMgr knows its name and template, and showing it
 // fails as a view whose class is not a UIInstance ("Load UI fail ui == null resource..."), so a
 // missing view never crashes the game.
 //
-// Limits: registration is start-up work on the main thread; a spec's texts are string literals
+// Limits: registration is start-up work on the main thread; an entry's texts are string literals
 // (it is a constexpr of its class). Adding a class again replaces what was added before.
 #pragma once
 
@@ -34,7 +34,7 @@
 #include "ui/ui_layer.h"
 
 // What UIMgr registers for one view class (see UIInfo for the flags).
-struct ViewSpec {
+struct ViewEntry {
     const char* className;  // the class's own name, as UIMgr keys it
     const char* prefab;     // its template under ui/prefabs/ ("UIResurgenceView.prefab")
     UILayer layer = UILayer::Main;
@@ -54,7 +54,7 @@ public:
         return engine::registry_detail::ShortTypeName(typeid(T));
     }
 
-    // Adds view View by its spec (View::kSpec), and registers its bind component Bind with
+    // Adds view View by its entry (View::kEntry), and registers its bind component Bind with
     // `registry` under the bind's class name, with the fields Bind::Describe lists.
     template <class View, class Bind>
     static void Add(engine::ComponentRegistry& registry) {
@@ -63,23 +63,23 @@ public:
         Add<View>();
     }
 
-    // Adds view T under its class name; with a spec (T::kSpec), UIMgr registers it as well.
+    // Adds view T under its class name; with an entry (T::kEntry), UIMgr registers it as well.
     template <class T>
     static void Add() {
         Factory factory = [] { return std::unique_ptr<engine::Component>(new T()); };
-        if constexpr (requires { T::kSpec; }) {
-            BH_ASSERT(ClassName<T>() == T::kSpec.className, "a view's spec names another class");
-            Add(T::kSpec, std::move(factory));
+        if constexpr (requires { T::kEntry; }) {
+            BH_ASSERT(ClassName<T>() == T::kEntry.className, "a view's entry names another class");
+            Add(T::kEntry, std::move(factory));
         } else {
             Add(ClassName<T>(), std::move(factory));
         }
     }
-    static void Add(const ViewSpec& spec, Factory factory);
+    static void Add(const ViewEntry& entry, Factory factory);
     static void Add(const std::string& className, Factory factory);
     // A screen known by name and template before its class exists (no factory); a name whose
-    // class was added already keeps its class and spec.
-    static void AddScreenToCome(const ViewSpec& spec);
-    // Forgets a class: its factory and its spec.
+    // class was added already keeps its class and entry.
+    static void AddScreenToCome(const ViewEntry& entry);
+    // Forgets a class: its factory and its entry.
     static void Remove(const std::string& className);
     // Whether a class of that name was added (a screen still to come has none).
     static bool Contains(std::string_view className);
@@ -87,6 +87,6 @@ public:
     // A new component of the class, or null when no class of that name was added.
     static std::unique_ptr<engine::Component> Create(std::string_view className);
 
-    // Every spec added, views and screens to come, in the order first added.
-    static std::vector<ViewSpec> Specs();
+    // Every entry added, views and screens to come, in the order first added.
+    static std::vector<ViewEntry> Entries();
 };

@@ -43,30 +43,30 @@ protected:
 };
 
 // A view that names itself, with every setting away from the defaults.
-class SpecView : public RecordingViewBase<SpecView> {
+class EntryView : public RecordingViewBase<EntryView> {
 public:
-    static constexpr ViewSpec kSpec{.className = "SpecView",
-                                    .prefab = "Spec.prefab",
-                                    .layer = UILayer::Tips,
-                                    .loadType = UILoadType::Multi,
-                                    .exclusion = true,
-                                    .showZoom = true,
-                                    .noTouch = true};
+    static constexpr ViewEntry kEntry{.className = "EntryView",
+                                      .prefab = "Entry.prefab",
+                                      .layer = UILayer::Tips,
+                                      .loadType = UILoadType::Multi,
+                                      .exclusion = true,
+                                      .showZoom = true,
+                                      .noTouch = true};
 };
 
-TEST_F(UIMgrTest, InitRegistersEverySpecOfTheViewRegistryAndTheFirstRegistrationWins) {
-    UIViewRegistry::Add<SpecView>();
+TEST_F(UIMgrTest, InitRegistersEveryEntryOfTheViewRegistryAndTheFirstRegistrationWins) {
+    UIViewRegistry::Add<EntryView>();
     UIViewRegistry::AddScreenToCome({"uiViewOfLaterWork", "Later.prefab", UILayer::Dialog});
     UIMgr::Init(bind);
 
-    auto spec = UIMgr::GetUiInfo<SpecView>();
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->Type, "SpecView");
-    EXPECT_EQ(spec->ViewPath, "ui/prefabs/Spec.prefab");
-    EXPECT_EQ(spec->Layer, UILayer::Tips);
-    EXPECT_EQ(spec->LoadType, UILoadType::Multi);
-    EXPECT_TRUE(spec->Exclusion && spec->ShowZoom && spec->NeedNoTouch);
-    EXPECT_TRUE(UIViewRegistry::Contains("SpecView"));
+    auto entry = UIMgr::GetUiInfo<EntryView>();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Type, "EntryView");
+    EXPECT_EQ(entry->ViewPath, "ui/prefabs/Entry.prefab");
+    EXPECT_EQ(entry->Layer, UILayer::Tips);
+    EXPECT_EQ(entry->LoadType, UILoadType::Multi);
+    EXPECT_TRUE(entry->Exclusion && entry->ShowZoom && entry->NeedNoTouch);
+    EXPECT_TRUE(UIViewRegistry::Contains("EntryView"));
 
     auto later = UIMgr::GetUiInfo("uiViewOfLaterWork");
     ASSERT_NE(later, nullptr);
@@ -76,15 +76,15 @@ TEST_F(UIMgrTest, InitRegistersEverySpecOfTheViewRegistryAndTheFirstRegistration
     EXPECT_FALSE(later->Exclusion || later->ShowZoom || later->NeedNoTouch);
     EXPECT_FALSE(UIViewRegistry::Contains("uiViewOfLaterWork")) << "no class to make";
 
-    // A screen to come whose class has landed keeps its class and the class's spec.
-    UIViewRegistry::AddScreenToCome({"SpecView", "Stale.prefab", UILayer::Dialog});
-    EXPECT_TRUE(UIViewRegistry::Contains("SpecView"));
+    // A screen to come whose class has landed keeps its class and the class's entry.
+    UIViewRegistry::AddScreenToCome({"EntryView", "Stale.prefab", UILayer::Dialog});
+    EXPECT_TRUE(UIViewRegistry::Contains("EntryView"));
     UIMgr::Init(bind);
-    EXPECT_EQ(UIMgr::GetUiInfo<SpecView>()->ViewPath, "ui/prefabs/Spec.prefab");
+    EXPECT_EQ(UIMgr::GetUiInfo<EntryView>()->ViewPath, "ui/prefabs/Entry.prefab");
 
-    // After Init a class's own spec stands; a name registered twice keeps the first.
-    Register<SpecView>("Other.prefab", UILayer::Main);
-    EXPECT_EQ(UIMgr::GetUiInfo<SpecView>()->ViewPath, "ui/prefabs/Spec.prefab");
+    // After Init a class's own entry stands; a name registered twice keeps the first.
+    Register<EntryView>("Other.prefab", UILayer::Main);
+    EXPECT_EQ(UIMgr::GetUiInfo<EntryView>()->ViewPath, "ui/prefabs/Entry.prefab");
     Register<RecordingView>("A.prefab", UILayer::Dialog);
     Register<RecordingView>("B.prefab", UILayer::Tips);
     auto info = UIMgr::GetUiInfo<RecordingView>();
@@ -92,11 +92,11 @@ TEST_F(UIMgrTest, InitRegistersEverySpecOfTheViewRegistryAndTheFirstRegistration
     EXPECT_EQ(info->Layer, UILayer::Dialog);
 
     // Forgotten, they are not registered by the next Init.
-    UIViewRegistry::Remove("SpecView");
+    UIViewRegistry::Remove("EntryView");
     UIViewRegistry::Remove("uiViewOfLaterWork");
     UIMgr::Init(bind);
     LogCapture log;
-    EXPECT_EQ(UIMgr::GetUiInfo<SpecView>(), nullptr);
+    EXPECT_EQ(UIMgr::GetUiInfo<EntryView>(), nullptr);
     EXPECT_EQ(UIMgr::GetUiInfo("uiViewOfLaterWork"), nullptr);
 }
 

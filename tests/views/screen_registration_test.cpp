@@ -43,19 +43,19 @@ TEST_F(ScreenRegistrationTest, EveryScreenIsRegisteredByNameTemplateAndLayer) {
         EXPECT_EQ(info->LoadType, UILoadType::Single);
         EXPECT_FALSE(info->Exclusion || info->ShowZoom || info->NeedNoTouch);
     }
-    // And whatever screen comes next is registered as its spec says.
-    for (const ViewSpec& spec : UIViewRegistry::Specs()) {
-        SCOPED_TRACE(spec.className);
-        auto info = UIMgr::GetUiInfo(spec.className);
+    // And whatever screen comes next is registered as its entry says.
+    for (const ViewEntry& entry : UIViewRegistry::Entries()) {
+        SCOPED_TRACE(entry.className);
+        auto info = UIMgr::GetUiInfo(entry.className);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->ViewPath, UIMgr::FormatUiPath(spec.prefab));
-        EXPECT_EQ(info->Layer, spec.layer);
-        EXPECT_EQ(info->LoadType, spec.loadType);
+        EXPECT_EQ(info->ViewPath, UIMgr::FormatUiPath(entry.prefab));
+        EXPECT_EQ(info->Layer, entry.layer);
+        EXPECT_EQ(info->LoadType, entry.loadType);
         // A screen with a class has its bind registered by the name the input script uses for
         // VIEW.FIELD.
-        if (UIViewRegistry::Contains(spec.className)) {
+        if (UIViewRegistry::Contains(entry.className)) {
             EXPECT_NE(
-                engine::ComponentRegistry::Global().Find(std::string(spec.className) + "Bind"),
+                engine::ComponentRegistry::Global().Find(std::string(entry.className) + "Bind"),
                 nullptr);
         }
     }
@@ -63,23 +63,23 @@ TEST_F(ScreenRegistrationTest, EveryScreenIsRegisteredByNameTemplateAndLayer) {
 
 TEST_F(ScreenRegistrationTest, AScreenStillToComeStaysLoadingAndShowsNothing) {
     ASSERT_NE(Boot(), nullptr);
-    for (const ViewSpec& spec : UIViewRegistry::Specs()) {
-        if (UIViewRegistry::Contains(spec.className)) {
+    for (const ViewEntry& entry : UIViewRegistry::Entries()) {
+        if (UIViewRegistry::Contains(entry.className)) {
             continue;
         }
-        SCOPED_TRACE(spec.className);
-        const std::string path = UIMgr::FormatUiPath(spec.prefab);
-        UIMgr::Show(spec.className, nullptr);
+        SCOPED_TRACE(entry.className);
+        const std::string path = UIMgr::FormatUiPath(entry.prefab);
+        UIMgr::Show(entry.className, nullptr);
         EXPECT_TRUE(UIMgr::IsLoading(path));
         SettleLoads();
         Frames(3);
         EXPECT_TRUE(UIMgr::IsLoading(path));
-        EXPECT_EQ(UIMgr::TryGetInstance(spec.className), nullptr);
+        EXPECT_EQ(UIMgr::TryGetInstance(entry.className), nullptr);
 
         engine::LogCapture log;
-        UIMgr::Show(spec.className, nullptr);
+        UIMgr::Show(entry.className, nullptr);
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
-                                 std::string("单例") + spec.className + "正在加载中."));
+                                 std::string("单例") + entry.className + "正在加载中."));
     }
 }
 

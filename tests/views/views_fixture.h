@@ -83,9 +83,9 @@ protected:
     static std::vector<std::string> ViewErrors(const engine::LogCapture& log) {
         std::vector<std::string> words = {"ui/prefabs/", "UI未注册", "单例", "ShowUiView",
                                           "ShowUIView"};
-        for (const ViewSpec& spec : UIViewRegistry::Specs()) {
-            if (UIViewRegistry::Contains(spec.className)) {
-                words.emplace_back(spec.className);
+        for (const ViewEntry& entry : UIViewRegistry::Entries()) {
+            if (UIViewRegistry::Contains(entry.className)) {
+                words.emplace_back(entry.className);
             }
         }
         std::vector<std::string> errors;

@@ -45,7 +45,7 @@ void uiBuyView::Show(int id, engine::Node* transform, std::function<void()> acti
 
 void uiBuyView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiBuyViewBind>(GetNode(), kSpec.className);
+    _bind = views::FetchBind<uiBuyViewBind>(GetNode(), kEntry.className);
     if (!_bind) {
         return;
     }
@@ -69,7 +69,7 @@ void uiBuyView::OnClose() {
 }
 
 void uiBuyView::Init() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     std::shared_ptr<RoleConfig> role =
         game && game->RoleMgr ? game->RoleMgr->GetRole(_id) : nullptr;
     if (!_bind || !role) {
@@ -123,7 +123,7 @@ void uiBuyView::OnCloseBtn() {
 }
 
 void uiBuyView::OnBuyBtn() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (!game || !game->RoleMgr || !game->UserMgr || !game->ShopMgr) {
         return;
     }

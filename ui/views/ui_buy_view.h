@@ -51,7 +51,7 @@ public:
 
 class uiBuyView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiBuyView", "UIBuyView.prefab", UILayer::Dialog};
+    static constexpr ViewEntry kEntry{"uiBuyView", "UIBuyView.prefab", UILayer::Dialog};
     static constexpr float kScaleTime = 0.5f;
 
     // Opens the dialog for role `id`; `action` runs after the buy button has done its work.

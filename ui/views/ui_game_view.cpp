@@ -39,7 +39,7 @@ void uiGameView::Show() {
 
 void uiGameView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiGameViewBind>(GetNode(), kSpec.className);
+    _bind = views::FetchBind<uiGameViewBind>(GetNode(), kEntry.className);
     TheView() = this;
     if (_bind) {
         views::OnClick(_bind->OneBtn, this, &uiGameView::OnOneStepBtn, "OneBtn");

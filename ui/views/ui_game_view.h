@@ -45,7 +45,7 @@ public:
 
 class uiGameView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiGameView", "UiGameView.prefab", UILayer::Main};
+    static constexpr ViewEntry kEntry{"uiGameView", "UiGameView.prefab", UILayer::Main};
 
     // The pulse of a step button's picture: up to this scale, back to 1 from kPulseBackAt.
     static constexpr float kPulseScale = 1.1f;

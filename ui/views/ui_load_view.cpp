@@ -10,7 +10,7 @@ void uiLoadView::Show() {
 
 void uiLoadView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiLoadViewBind>(GetNode(), kSpec.className);
+    _bind = views::FetchBind<uiLoadViewBind>(GetNode(), kEntry.className);
     if (!_bind) {
         return;
     }

@@ -24,7 +24,7 @@ public:
 
 class uiLoadView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiLoadView", "UILoadView.prefab", UILayer::Main};
+    static constexpr ViewEntry kEntry{"uiLoadView", "UILoadView.prefab", UILayer::Main};
 
     static void Show();
     static void Close() {}

@@ -57,7 +57,7 @@ void uiMainView::Show() {
 
 void uiMainView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _uiMainsViewBind = views::FetchBind<uiMainViewBind>(GetNode(), kSpec.className);
+    _uiMainsViewBind = views::FetchBind<uiMainViewBind>(GetNode(), kEntry.className);
     if (_uiMainsViewBind) {
         InitUI();
     }
@@ -90,7 +90,7 @@ void uiMainView::OnShow() {
 }
 
 void uiMainView::Init() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (game && game->Player) {
         if (Handle* handle = game->Player->GetComponent<Handle>()) {
             handle->Init();
@@ -140,7 +140,7 @@ void uiMainView::OnUpdate() {
 }
 
 void uiMainView::UpdateCoin() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (!_uiMainsViewBind || !game || !game->UserMgr) {
         return;
     }
@@ -176,7 +176,7 @@ void uiMainView::OnStartBtn() {
         Deactivate(_uiMainsViewBind->BoxBtn);
         Deactivate(_uiMainsViewBind->StartBtn);
     }
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (!game || !game->MapsMgr) {
         return;
     }
@@ -221,7 +221,7 @@ void uiMainView::OnEndlessBtn() {
 }
 
 void uiMainView::EndlessModel() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (!game || !game->MapsMgr) {
         return;
     }

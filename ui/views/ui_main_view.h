@@ -63,7 +63,7 @@ public:
 
 class uiMainView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiMainView", "UIMainView.prefab", UILayer::Main};
+    static constexpr ViewEntry kEntry{"uiMainView", "UIMainView.prefab", UILayer::Main};
 
     // Where the slide-ins end (anchored x of the side buttons, anchored y of the panel), and
     // how long the slides take.

@@ -1,8 +1,8 @@
 #include "ui/views/ui_novice_guide_view.h"
 
+#include "game/collection/novice_guide_mgr.h"
 #include "ui/ui_mgr.h"
 #include "ui/ui_utility.h"
-#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/view_helpers.h"
 
 void uiNoviceGuideView::Show() {
@@ -11,7 +11,7 @@ void uiNoviceGuideView::Show() {
 
 void uiNoviceGuideView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiNoviceGuideViewBind>(GetNode(), kSpec.className);
+    _bind = views::FetchBind<uiNoviceGuideViewBind>(GetNode(), kEntry.className);
     NoviceGuideMgr* guide = views::Guide();
     if (!guide) {
         return;

@@ -40,8 +40,8 @@ public:
 
 class uiNoviceGuideView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiNoviceGuideView", "UINoviceGuideView.prefab",
-                                    UILayer::Dialog};
+    static constexpr ViewEntry kEntry{"uiNoviceGuideView", "UINoviceGuideView.prefab",
+                                      UILayer::Dialog};
 
     // The hand's pulse: down to this scale over one half, back to 1 over the other.
     static constexpr float kHandPulseScale = 0.8f;

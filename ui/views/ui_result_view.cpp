@@ -31,7 +31,7 @@ void uiResultView::Show(bool /*value*/) {
 
 void uiResultView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiResultViewBind>(GetNode(), kSpec.className);
+    _bind = views::FetchBind<uiResultViewBind>(GetNode(), kEntry.className);
     if (!_bind) {
         return;
     }
@@ -65,7 +65,7 @@ void uiResultView::OnShow() {
 }
 
 void uiResultView::Init() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (!game || !game->UserMgr) {
         return;
     }
@@ -91,7 +91,7 @@ void uiResultView::OnClose() {
 }
 
 void uiResultView::OnAgainBtn() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (!game || !game->MapsMgr) {
         return;
     }
@@ -118,7 +118,7 @@ void uiResultView::OnHomeBtn() {
     if (uiGameView* run = uiGameView::instance()) {
         run->OnClose();
     }
-    if (GameController* game = views::Game(kSpec.className); game && game->MapsMgr) {
+    if (GameController* game = views::Game(kEntry.className); game && game->MapsMgr) {
         game->MapsMgr->IsResurgence = false;
     }
     PayUpAni();

@@ -53,7 +53,7 @@ public:
 
 class uiResultView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiResultView", "UIResultView.prefab", UILayer::Dialog};
+    static constexpr ViewEntry kEntry{"uiResultView", "UIResultView.prefab", UILayer::Dialog};
 
     static constexpr const char* kRecordSprite = "RecordBreak";
     static constexpr const char* kGameOverSprite = "GameOver";

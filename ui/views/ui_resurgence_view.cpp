@@ -17,7 +17,7 @@ void uiResurgenceView::Show() {
 
 void uiResurgenceView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiResurgenceViewBind>(GetNode(), kSpec.className);
+    _bind = views::FetchBind<uiResurgenceViewBind>(GetNode(), kEntry.className);
     if (!_bind) {
         return;
     }
@@ -34,7 +34,7 @@ void uiResurgenceView::OnShow() {
     if (_bind && _bind->Bg) {
         _bind->Bg->SetLocalScale({0, 0, 0});
     }
-    if (GameController* game = views::Game(kSpec.className)) {
+    if (GameController* game = views::Game(kEntry.className)) {
         game->GameSate(false);
     }
     PayShowAni();
@@ -45,7 +45,7 @@ void uiResurgenceView::OnClose() {
 }
 
 void uiResurgenceView::OnYesBtn() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     if (!game || !game->UserMgr || !game->MapsMgr) {
         return;
     }

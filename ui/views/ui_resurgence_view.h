@@ -36,7 +36,8 @@ public:
 
 class uiResurgenceView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiResurgenceView", "UIResurgenceView.prefab", UILayer::Dialog};
+    static constexpr ViewEntry kEntry{"uiResurgenceView", "UIResurgenceView.prefab",
+                                      UILayer::Dialog};
 
     // What a revive costs, in coins.
     static constexpr int kReviveCost = 30;

@@ -34,7 +34,7 @@ void uiShopView::Show(std::function<void()> buyBackcall) {
 
 void uiShopView::OnLoadFinish() {
     UIInstance::OnLoadFinish();
-    _bind = views::FetchBind<uiShopViewBind>(GetNode(), kSpec.className);
+    _bind = views::FetchBind<uiShopViewBind>(GetNode(), kEntry.className);
     if (!_bind) {
         return;
     }
@@ -44,7 +44,7 @@ void uiShopView::OnLoadFinish() {
 
 void uiShopView::OnShow() {
     UIInstance::OnShow();
-    if (GameController* game = views::Game(kSpec.className); game && game->SetMgr) {
+    if (GameController* game = views::Game(kEntry.className); game && game->SetMgr) {
         game->SetMgr->SetBGMusic(kShopMusicVolume);
     }
     Init();
@@ -52,14 +52,14 @@ void uiShopView::OnShow() {
 
 void uiShopView::OnClose() {
     UIInstance::OnClose();
-    if (GameController* game = views::Game(kSpec.className); game && game->SetMgr) {
+    if (GameController* game = views::Game(kEntry.className); game && game->SetMgr) {
         game->SetMgr->SetBGMusic(1.0f);
     }
     AudiosMgr::Instance()->PlayBtnSound("close");
 }
 
 void uiShopView::Init() {
-    GameController* game = views::Game(kSpec.className);
+    GameController* game = views::Game(kEntry.className);
     engine::Node* content = _bind ? _bind->Content.Get() : nullptr;
     if (!game || !game->ShopMgr || !game->RoleMgr || !content) {
         return;

@@ -50,7 +50,7 @@ public:
 
 class uiShopView final : public UIInstance {
 public:
-    static constexpr ViewSpec kSpec{"uiShopView", "UIshopView.prefab", UILayer::Dialog};
+    static constexpr ViewEntry kEntry{"uiShopView", "UIshopView.prefab", UILayer::Dialog};
     static constexpr std::string_view _ownKey = "ownKey";
     static constexpr float kShopMusicVolume = 0.3f;
     static constexpr float kScaleTime = 0.5f;

@@ -15,7 +15,7 @@ namespace {
 // Screens the menu and the result screen already open whose classes are still to come: known
 // to the UI manager by name and template, so opening one logs that its class is missing and
 // leaves it marked as loading. A line goes when its screen lands in the list below.
-constexpr ViewSpec kScreensToCome[] = {
+constexpr ViewEntry kScreensToCome[] = {
     {"uiSetview", "UISetView.prefab", UILayer::Dialog},
     {"uiBoxRewarView", "UIBoxRewarView.prefab", UILayer::Dialog},
     {"uiGetNewRoleView", "UIGetNewRoleView.prefab", UILayer::Dialog},
@@ -34,7 +34,7 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     UIViewRegistry::Add<uiShopView, uiShopViewBind>(registry);
     UIViewRegistry::Add<uiBuyView, uiBuyViewBind>(registry);
 
-    for (const ViewSpec& screen : kScreensToCome) {
+    for (const ViewEntry& screen : kScreensToCome) {
         UIViewRegistry::AddScreenToCome(screen);
     }
 }
