@@ -201,6 +201,12 @@ void GameController::OnApplicationFocus(bool focused) {
     BoxRewardMgr->SaveInfo();
 }
 
+void GameController::SetPreviewCamera(bool on) {
+    if (engine::Camera* camera = PlayerShowCamer.Get()) {
+        camera->SetEnabled(on);
+    }
+}
+
 void GameController::GameSate(bool value) {
     UIUtility::Setactive(Maps.Get(), value);
     UIUtility::Setactive(Player.Get(), value);

@@ -85,6 +85,9 @@ public:
     // both background loops started).
     void SetGameBg(bool value);
     float ScaleRate() const { return _scaleRate; }
+    // Switches the preview camera on or off (nothing without one): the role views turn it off
+    // and on around a change of role, so the preview draws the new role at once.
+    void SetPreviewCamera(bool on);
 
     // Device queries nothing in the game calls.
     static bool IsPad();

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "game/collection/role_mgr.h"
@@ -22,12 +21,6 @@ constexpr const char* kReplaceRole = "替换角色";
 
 std::string CurrencyName(int currencyType) {
     return currencyType == static_cast<int>(RewardType::gold) ? "gold" : "coin";
-}
-
-void PreviewCameraOn(GameController& game) {
-    if (engine::Camera* camera = game.PlayerShowCamer.Get()) {
-        camera->SetEnabled(true);
-    }
 }
 
 }  // namespace
@@ -80,12 +73,7 @@ void uiBuyView::Init() {
     UIUtility::SetSprite(_bind->RoleImage.Get(), EImagePath::Role, role->SpriteName, false);
     UIUtility::SetSprite(_bind->CurrencyImage.Get(), EImagePath::icon,
                          UIUtility::GetCurrencySprite(role->CurrencyType), false);
-    std::string price = std::to_string(role->CurrencyCount);
-    if (role->CurrencyType == static_cast<int>(RewardType::Ad)) {
-        const AdRole* counter = game->ShopMgr ? game->ShopMgr->GetAdRole(_id) : nullptr;
-        price = engine::Format("{0}/{1}", counter ? counter->AdedNums : 0, role->CurrencyCount);
-    }
-    views::SetText(_bind->CurrencyCount, std::move(price));
+    views::SetText(_bind->CurrencyCount, views::RolePriceText(*role));
 }
 
 engine::Node* uiBuyView::Panel() const {
@@ -139,7 +127,7 @@ void uiBuyView::OnBuyBtn() {
         GetCanvasGroup()->SetInteractable(false);
         if (game->ShopMgr->TryBuyAdRole(_id)) {
             game->RoleMgr->InitRoleSprite();
-            PreviewCameraOn(*game);
+            game->SetPreviewCamera(true);
         }
         if (backCall) {
             backCall();
@@ -152,7 +140,7 @@ void uiBuyView::OnBuyBtn() {
         return;
     }
     game->RoleMgr->InitRoleSprite();
-    PreviewCameraOn(*game);
+    game->SetPreviewCamera(true);
     OnClose();
     if (backCall) {
         backCall();

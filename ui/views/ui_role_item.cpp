@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/camera.h"
 #include "engine/log.h"
 #include "game/collection/audios_mgr.h"
 #include "game/collection/role_mgr.h"
@@ -112,7 +111,7 @@ void uiRoleItem::ShowRawImage() {
             game->RoleMgr->ReplaceRole(*player);
         }
     }
-    SetPreviewCamera(true);
+    game->SetPreviewCamera(true);
 }
 
 void uiRoleItem::ClsoeRawImage() {
@@ -160,14 +159,14 @@ void uiRoleItem::OnButn() {
     }
     game->RoleMgr->SetCurRoleConfig(RoleConfig);
     // Off and on again around the change, so the preview draws the new role at once.
-    SetPreviewCamera(false);
+    game->SetPreviewCamera(false);
     if (engine::Node* player = game->Player.Get()) {
         game->RoleMgr->ReplaceRole(*player);
     }
     if (engine::Node* show = game->PlayerShow.Get()) {
         game->RoleMgr->ReplaceRole(*show);
     }
-    SetPreviewCamera(true);
+    game->SetPreviewCamera(true);
     AudiosMgr::Instance()->PlayRoleSound(RoleConfig, RoleSound::StartSound);
 }
 
@@ -191,7 +190,9 @@ void uiRoleItem::BuyBackCall() {
     _isOwn = true;
     roles->SetCurRoleConfig(RoleConfig);
     roles->InitRoleSprite();
-    SetPreviewCamera(true);
+    if (GameController* game = GameController::Instance()) {
+        game->SetPreviewCamera(true);
+    }
     AudiosMgr::Instance()->PlayRoleSound(RoleConfig, RoleSound::StartSound);
 }
 
@@ -199,12 +200,7 @@ std::string uiRoleItem::PriceText() const {
     if (!RoleConfig) {
         return {};
     }
-    if (!IsAdRole(*RoleConfig)) {
-        return std::to_string(RoleConfig->CurrencyCount);
-    }
-    GameController* game = GameController::Instance();
-    const AdRole* counter = game && game->ShopMgr ? game->ShopMgr->GetAdRole(Id) : nullptr;
-    return engine::Format("{0}/{1}", counter ? counter->AdedNums : 0, RoleConfig->CurrencyCount);
+    return views::RolePriceText(*RoleConfig);
 }
 
 void uiRoleItem::ShowPicture(bool still) {
@@ -248,11 +244,4 @@ void uiRoleItem::PlaceTick(bool reparent) {
         tick->SetLocalScale(engine::Vec3::One());
     }
     tick->SetPosition(pos->Position());
-}
-
-void uiRoleItem::SetPreviewCamera(bool on) {
-    GameController* game = GameController::Instance();
-    if (engine::Camera* camera = game ? game->PlayerShowCamer.Get() : nullptr) {
-        camera->SetEnabled(on);
-    }
 }

@@ -59,7 +59,6 @@ private:
     // The name of an owned role, or the mask, icon and price of one not owned.
     void ShowOwnership(bool owned);
     void PlaceTick(bool reparent);
-    void SetPreviewCamera(bool on);
 
     engine::Ref<uiRoleItemBind> _bind;
     bool _isOwn = false;

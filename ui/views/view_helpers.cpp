@@ -1,7 +1,10 @@
 #include "ui/views/view_helpers.h"
 
-#include "game/game_controller.h"
 #include "game/collection/novice_guide_mgr.h"
+#include "game/collection/role_config.h"
+#include "game/collection/shop_mgr.h"
+#include "game/game_controller.h"
+#include "game/reward_type.h"
 
 namespace views {
 
@@ -17,6 +20,15 @@ GameController* Game(std::string_view who) {
 NoviceGuideMgr* Guide() {
     GameController* game = GameController::Instance();
     return game ? game->NoviceGuideMgr.get() : nullptr;
+}
+
+std::string RolePriceText(const RoleConfig& role) {
+    if (role.CurrencyType != static_cast<int>(RewardType::Ad)) {
+        return std::to_string(role.CurrencyCount);
+    }
+    GameController* game = GameController::Instance();
+    const AdRole* counter = game && game->ShopMgr ? game->ShopMgr->GetAdRole(role.Id) : nullptr;
+    return engine::Format("{0}/{1}", counter ? counter->AdedNums : 0, role.CurrencyCount);
 }
 
 }  // namespace views

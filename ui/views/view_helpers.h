@@ -19,6 +19,7 @@
 
 class GameController;
 class NoviceGuideMgr;
+struct RoleConfig;
 
 namespace views {
 
@@ -59,6 +60,10 @@ void OnClick(const engine::Ref<engine::Button>& button, View* view, void (View::
         }
     });
 }
+
+// A role's price as the shop and the buy dialog show it: the price, or for a role unlocked by
+// advertisements the watches so far and those needed ("1/3").
+std::string RolePriceText(const RoleConfig& role);
 
 // Sets a text control's text; nothing when the control is not set.
 inline void SetText(const engine::Ref<engine::Text>& text, std::string value) {
