@@ -29,6 +29,11 @@ brickhop_packages=(
     librsvg2-bin
     xvfb
     xauth
+    # The fuzz smoke of CI: clang's libFuzzer and sanitizer runtimes, and the symbolizer that
+    # names the frames of a report.
+    clang-14
+    libclang-rt-14-dev
+    llvm-14
 )
 
 brickhop_missing_packages() {
