@@ -310,4 +310,38 @@ TEST_F(AutoplayTest, ACoveredStepButtonIsNotTappedAndTheKeysStepInstead) {
     EXPECT_GT(RunStats::Current().steps, steps);
 }
 
+// Headless runs draw only the frames a screenshot asks for. Drawing every frame must not change
+// the run: the same report and scene dump, and the same pictures of a frame during the run and
+// of the last one.
+TEST_F(GameAppTest, DrawingEveryFrameOrOnlyTheScreenshotsPlaysTheSameRun) {
+    const std::vector<std::string> outputs = {"report.json", "scene.txt", "during.png", "exit.png"};
+    std::map<bool, std::vector<std::string>> written;
+    for (const bool everyFrame : {false, true}) {
+        const std::string side = everyFrame ? "every-" : "asked-";
+        app::Options options = Headless(600);
+        options.drawEveryFrame = everyFrame;
+        // Two runs with falls and a result screen between them.
+        options.autoplay = true;
+        options.autoplayMiss = 0.3f;
+        options.dataDir = dir_.File(side + "data");
+        options.script = Script("at 400 screenshot " + dir_.File(side + "during.png") + "\n");
+        options.report = dir_.File(side + "report.json");
+        options.dumpScene = dir_.File(side + "scene.txt");
+        options.screenshot = dir_.File(side + "exit.png");
+        {
+            app::GameApp game(options);
+            game.Run();
+            ASSERT_TRUE(game.Finish()) << side;
+        }
+        for (const std::string& output : outputs) {
+            ASSERT_TRUE(fs::exists(dir_.File(side + output))) << side + output;
+            written[everyFrame].push_back(ReadFile(dir_.File(side + output)));
+        }
+    }
+    EXPECT_GT(ReadReport(dir_.File("asked-report.json"))["falls"].get<int>(), 0);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        EXPECT_TRUE(written[false][i] == written[true][i]) << outputs[i] << " differs";
+    }
+}
+
 }  // namespace
