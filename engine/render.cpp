@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <span>
 
 #include "engine/camera.h"
 #include "engine/internal/render_context.h"
@@ -55,8 +56,8 @@ internal::ViewMapping MappingOf(const Camera& camera) {
 }
 
 // Draws what `camera` sees onto the current render target; returns how many it drew.
-int DrawCamera(SDL_Renderer* renderer, const Camera& camera, const std::vector<Renderable*>& all,
-               std::vector<Renderable*>& scratch) {
+int DrawCamera(SDL_Renderer* renderer, bool software, const Camera& camera,
+               const std::vector<Renderable*>& all, std::vector<Renderable*>& scratch) {
     if (camera.ClearMode() == CameraClear::SolidColor) {
         const SDL_Color c{static_cast<Uint8>(PackRgba(camera.BackgroundColor()) >> 24),
                           static_cast<Uint8>(PackRgba(camera.BackgroundColor()) >> 16),
@@ -78,7 +79,7 @@ int DrawCamera(SDL_Renderer* renderer, const Camera& camera, const std::vector<R
     std::stable_sort(scratch.begin(), scratch.end(), [](const Renderable* a, const Renderable* b) {
         return a->SortingOrder() < b->SortingOrder();
     });
-    internal::SdlRenderContext context(renderer, MappingOf(camera));
+    internal::SdlRenderContext context(renderer, MappingOf(camera), software);
     for (Renderable* r : scratch) {
         r->Render(context);
     }
@@ -88,6 +89,13 @@ int DrawCamera(SDL_Renderer* renderer, const Camera& camera, const std::vector<R
 void ByDepth(std::vector<Camera*>& cameras) {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+}
+
+// What drawing a canvas does to the scene besides drawing: its placement and its rects' layout.
+void LayOut(Overlay& overlay) {
+    if (auto* canvas = dynamic_cast<Canvas*>(&overlay); canvas && canvas->IsRootCanvas()) {
+        canvas->UpdateLayout();
+    }
 }
 
 Image ReadTarget(SDL_Renderer* renderer, int width, int height) {
@@ -108,6 +116,8 @@ Image ReadTarget(SDL_Renderer* renderer, int width, int height) {
 RenderSystem::RenderSystem(SDL_Renderer* renderer) : renderer_(renderer), previous_(gCurrent) {
     gCurrent = this;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 RenderSystem::~RenderSystem() {
@@ -140,22 +150,39 @@ void RenderSystem::Draw() {
         // parent's), and the game sees those moves: a frame not drawn still takes them, in the
         // order drawing would.
         for (Overlay* overlay : contents.overlays) {
-            if (auto* canvas = dynamic_cast<Canvas*>(overlay); canvas && canvas->IsRootCanvas()) {
-                canvas->UpdateLayout();
-            }
+            LayOut(*overlay);
         }
         drawnLastFrame_ = 0;
         return;
     }
+    // The topmost overlay that covers the whole screen hides the world and the overlays before
+    // it: drawing starts there.
+    std::size_t firstOverlay = 0;
+    bool worldShows = true;
+    for (std::size_t i = contents.overlays.size(); i-- > 0;) {
+        if (contents.overlays[i]->CoversScreen()) {
+            firstOverlay = i;
+            worldShows = false;
+            break;
+        }
+    }
+    const std::span<Overlay* const> overlays = std::span(contents.overlays).subspan(firstOverlay);
+    // The hidden canvases still take this frame's layout.
+    for (Overlay* hidden : std::span(contents.overlays).first(firstOverlay)) {
+        LayOut(*hidden);
+    }
+
     // Textures something will draw from this frame: a camera into a texture nothing shows is
     // skipped (a preview behind a hidden screen would otherwise be drawn every frame).
     std::vector<const Texture*> shown;
-    for (const Renderable* renderable : contents.renderables) {
-        if (const Texture* texture = renderable->ShownTexture()) {
-            shown.push_back(texture);
+    if (worldShows) {
+        for (const Renderable* renderable : contents.renderables) {
+            if (const Texture* texture = renderable->ShownTexture()) {
+                shown.push_back(texture);
+            }
         }
     }
-    for (const Overlay* overlay : contents.overlays) {
+    for (const Overlay* overlay : overlays) {
         overlay->CollectShownTextures(shown);
     }
     std::vector<Camera*> targetCameras, screenCameras;
@@ -178,20 +205,24 @@ void RenderSystem::Draw() {
         if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
             continue;
         }
-        drawn += DrawCamera(renderer_, *camera, contents.renderables, scratch);
+        drawn += DrawCamera(renderer_, software_, *camera, contents.renderables, scratch);
     }
     SDL_SetRenderTarget(renderer_, nullptr);
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    for (Camera* camera : screenCameras) {
-        drawn += DrawCamera(renderer_, *camera, contents.renderables, scratch);
+    if (worldShows) {
+        for (Camera* camera : screenCameras) {
+            drawn += DrawCamera(renderer_, software_, *camera, contents.renderables, scratch);
+        }
     }
 
     internal::SdlRenderContext overlayContext(
-        renderer_, {kDesignWidth * 0.5f, kDesignHeight * 0.5f, 1.0f,
-                    static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight)});
-    for (Overlay* overlay : contents.overlays) {
+        renderer_,
+        {kDesignWidth * 0.5f, kDesignHeight * 0.5f, 1.0f, static_cast<float>(kDesignWidth),
+         static_cast<float>(kDesignHeight)},
+        software_);
+    for (Overlay* overlay : overlays) {
         overlay->DrawOverlay(overlayContext);
         overlayContext.SetClip(nullptr);
     }

@@ -7,6 +7,11 @@
 //   3. overlays (UI canvases), by overlay order;
 //   4. screenshots asked for during the frame, read back before the driver presents.
 //
+// What an opaque full-screen overlay hides is not drawn: when an overlay covers the whole design
+// screen (a full-screen view with an opaque backdrop), the screen cameras and the overlays
+// before it are skipped, and so are the texture cameras only they showed. The picture is the
+// same; a software-drawn frame costs only what shows.
+//
 // Drawing only when asked: a run whose frames nobody looks at (a headless game run, a test) may
 // have only the frames drawn that something asks for: a frame with a screenshot requested for
 // it, or one asked for with RequestDraw. Drawing changes nothing in the game but the pictures:
@@ -65,6 +70,9 @@ public:
     // Adds the textures this frame's DrawOverlay will draw from (render textures matter: their
     // cameras draw only while shown). Overlays that draw no textures add nothing.
     virtual void CollectShownTextures(std::vector<const Texture*>& shown) const {}
+    // Whether this frame's DrawOverlay paints every pixel of the design screen opaquely; asked
+    // on drawn frames before anything is drawn. False when not sure.
+    virtual bool CoversScreen() { return false; }
 
 private:
     int overlayOrder_ = 0;
@@ -116,6 +124,7 @@ public:
 
 private:
     SDL_Renderer* renderer_;
+    bool software_ = false;  // SDL's software renderer: opaque drawing skips blending
     std::vector<std::string> pendingScreenshots_;
     int drawnLastFrame_ = 0;
     DrawPolicy policy_ = DrawPolicy::EveryFrame;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/internal/render_gpu_texture.h"
@@ -29,6 +31,26 @@ public:
     int Width() const override { return surface_->w; }
     int Height() const override { return surface_->h; }
 
+    bool OpaqueIn(const RectI& region) const override {
+        const int x0 = std::max(region.x, 0), y0 = std::max(region.y, 0);
+        const int x1 = std::min(region.x + region.w, surface_->w);
+        const int y1 = std::min(region.y + region.h, surface_->h);
+        if (x0 >= x1 || y0 >= y1) {
+            return false;
+        }
+        // Sprites ask about the same few regions every frame: remember the answers.
+        const std::uint64_t key =
+            static_cast<std::uint64_t>(x0) << 48 | static_cast<std::uint64_t>(y0) << 32 |
+            static_cast<std::uint64_t>(x1) << 16 | static_cast<std::uint64_t>(y1);
+        if (const auto it = opaqueRegions_.find(key); it != opaqueRegions_.end()) {
+            return it->second;
+        }
+        if (opaqueRegions_.size() >= kMaxRememberedRegions) {
+            opaqueRegions_.clear();
+        }
+        return opaqueRegions_[key] = ScanOpaque(x0, y0, x1, y1);
+    }
+
 protected:
     SDL_Texture* Upload(SDL_Renderer* renderer) override {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface_);
@@ -40,8 +62,35 @@ protected:
     }
 
 private:
+    static constexpr std::size_t kMaxRememberedRegions = 256;
+
+    // The surface is ARGB8888: alpha is the top byte.
+    bool ScanOpaque(int x0, int y0, int x1, int y1) const {
+        const bool lock = SDL_MUSTLOCK(surface_);
+        if (lock && SDL_LockSurface(surface_) != 0) {
+            return false;
+        }
+        bool opaque = true;
+        for (int y = y0; y < y1 && opaque; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface_->pixels) +
+                static_cast<std::ptrdiff_t>(y) * surface_->pitch);
+            for (int x = x0; x < x1; ++x) {
+                if ((row[x] >> 24) != 0xFF) {
+                    opaque = false;
+                    break;
+                }
+            }
+        }
+        if (lock) {
+            SDL_UnlockSurface(surface_);
+        }
+        return opaque;
+    }
+
     SDL_Surface* surface_;
     std::string name_;
+    mutable std::unordered_map<std::uint64_t, bool> opaqueRegions_;
 };
 
 class TargetTexture final : public RenderTexture, public GpuTexture {
@@ -163,6 +212,11 @@ void GpuTexture::ReleaseUpload() {
     }
     texture_ = nullptr;
     owner_ = nullptr;
+}
+
+bool IsOpaqueRegion(const Texture* texture, const RectI& region) {
+    const GpuTexture* gpu = texture ? AsGpu(texture) : nullptr;
+    return gpu && gpu->OpaqueIn(region);
 }
 
 GpuTexture* AsGpu(const Texture* texture) {

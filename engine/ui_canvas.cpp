@@ -205,6 +205,27 @@ void Canvas::DrawOverlay(OverlayContext& context) {
     context.SetClip(nullptr);
 }
 
+bool Canvas::CoversScreen() {
+    if (!IsRootCanvas()) {
+        return false;
+    }
+    const DesignRect screen{0, 0, kReferenceWidth, kReferenceHeight};
+    bool covers = false;
+    internal::WalkCanvas(*this, [&](const internal::UiVisit& visit) {
+        if (covers || !internal::CoversRect(visit, screen)) {
+            return;
+        }
+        for (const auto& component : visit.node.Components()) {
+            const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            if (graphic && graphic->IsLive() && graphic->PaintsRectOpaque(visit.groups.alpha)) {
+                covers = true;
+                return;
+            }
+        }
+    });
+    return covers;
+}
+
 namespace {
 
 // The textures the graphics under `node` will draw from: the draw walk's rules for what is

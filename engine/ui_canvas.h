@@ -68,6 +68,9 @@ public:
     virtual void DrawUi(const UiDrawArgs& args) = 0;
     // The texture DrawUi would draw from under `groupAlpha`, or null when it would draw none.
     virtual const Texture* ShownTexture(float groupAlpha) const { return nullptr; }
+    // Whether DrawUi under `groupAlpha` paints every pixel of its rect opaquely (false when not
+    // sure); a canvas with such a graphic over the whole screen hides what is drawn before it.
+    virtual bool PaintsRectOpaque(float groupAlpha) const { return false; }
 
     void Awake() override;
 
@@ -146,6 +149,9 @@ public:
 
     void DrawOverlay(OverlayContext& context) override;
     void CollectShownTextures(std::vector<const Texture*>& shown) const override;
+    // Lays the tree out, and tells whether a graphic in it paints the whole design screen
+    // opaquely (an opaque backdrop of a full-screen view), unclipped and unrotated.
+    bool CoversScreen() override;
     void Awake() override;
     void RemapReferences(const CloneMap& map) override;
     std::string TypeName() const override { return "Canvas"; }

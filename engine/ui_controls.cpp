@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/internal/render_gpu_texture.h"
 #include "engine/internal/ui_geometry.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -53,6 +54,25 @@ void UiImage::SetNativeSize() {
 
 const Texture* UiImage::ShownTexture(float groupAlpha) const {
     return sprite_ && DrawColor(groupAlpha).a > 0 ? sprite_->texture.get() : nullptr;
+}
+
+bool UiImage::PaintsRectOpaque(float groupAlpha) const {
+    if (DrawColor(groupAlpha).a < 1) {
+        return false;
+    }
+    if (!sprite_) {
+        return true;  // a fill in the colour
+    }
+    // Simple and sliced images both stretch over the whole rect.
+    const Sprite& sprite = *sprite_;
+    if (!sprite.texture) {
+        return false;
+    }
+    RectI region = sprite.region;
+    if (region.w <= 0 || region.h <= 0) {
+        region = {0, 0, sprite.texture->Width(), sprite.texture->Height()};
+    }
+    return internal::IsOpaqueRegion(sprite.texture.get(), region);
 }
 
 void UiImage::DrawUi(const UiDrawArgs& args) {

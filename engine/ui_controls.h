@@ -50,6 +50,7 @@ public:
 
     void DrawUi(const UiDrawArgs& args) override;
     const Texture* ShownTexture(float groupAlpha) const override;
+    bool PaintsRectOpaque(float groupAlpha) const override;
     std::string TypeName() const override { return "Image"; }
 
 private:

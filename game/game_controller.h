@@ -38,8 +38,10 @@ class NoviceGuideMgr;
 
 class GameController final : public engine::Cloneable<GameController> {
 public:
-    // Pixel size of the preview texture the preview camera draws the current role into.
-    static constexpr int kPreviewTextureSize = 512;
+    // Pixel size of the preview texture the preview camera draws the current role into: enough
+    // for the largest place it shows (300 design pixels on the result screen), and a quarter of
+    // the drawing a 512 texture cost the software renderer on every frame a role view is open.
+    static constexpr int kPreviewTextureSize = 256;
     // Width of one in-run background image, and the time it takes to drift by one width.
     static constexpr float kGameBgWidth = 1976.0f;
     static constexpr float kGameBgHalfLoop = 300.0f;

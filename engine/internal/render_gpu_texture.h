@@ -27,6 +27,9 @@ public:
     SDL_Texture* Bind(SDL_Renderer* renderer);
     // Frees the upload while its renderer still exists.
     void ReleaseUpload();
+    // Whether every pixel of `region` (texture pixels, y down) is fully opaque. False when not
+    // known: a render texture's pixels live on the renderer only.
+    virtual bool OpaqueIn(const RectI& region) const { return false; }
 
 protected:
     // Makes the SDL texture on `renderer`; null (after logging why) when it cannot.
@@ -41,6 +44,9 @@ private:
 // The GPU side of an engine texture; null (logged once per call site's texture) for textures
 // not made by the render module.
 GpuTexture* AsGpu(const Texture* texture);
+
+// Whether every pixel of `region` of `texture` is known to be fully opaque.
+bool IsOpaqueRegion(const Texture* texture, const RectI& region);
 
 // Takes every upload back; the render system calls this before its renderer is destroyed.
 void ReleaseAllUploads();

@@ -64,6 +64,19 @@ inline DesignRect Intersect(const DesignRect& a, const DesignRect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// Whether the visited rect, unrotated and not clipped away, covers all of `area`.
+inline bool CoversRect(const UiVisit& visit, const DesignRect& area) {
+    const Affine& m = visit.localToDesign;
+    if (m.b != 0 || m.c != 0) {
+        return false;  // rotated or skewed: its bounding box would overstate it
+    }
+    auto contains = [&area](const DesignRect& r) {
+        return r.x <= area.x && r.y <= area.y && r.x + r.width >= area.x + area.width &&
+               r.y + r.height >= area.y + area.height;
+    };
+    return contains(DesignBounds(m, visit.rect)) && (!visit.clip || contains(*visit.clip));
+}
+
 inline bool ClipContains(const DesignRect* clip, Vec2 p) {
     return !clip || (p.x >= clip->x && p.x <= clip->x + clip->width && p.y >= clip->y &&
                      p.y <= clip->y + clip->height);

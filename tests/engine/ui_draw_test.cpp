@@ -1,6 +1,8 @@
 // What canvases draw, read back from the headless software renderer: nine-slice panels, sibling
-// and canvas order, group alpha, rect masks and raw images showing a render texture.
+// and canvas order, group alpha, rect masks, raw images showing a render texture, pictures with
+// opaque and clear parts, and what an opaque full-screen image hides.
 #include <cstdlib>
+#include <functional>
 
 #include "engine/driver.h"
 #include "engine/texture.h"
@@ -164,6 +166,123 @@ TEST_F(UiDraw, ARawImageShowsWhatACameraDrewIntoItsRenderTexture) {
     EXPECT_TRUE(PixelNear(frame, 360, 640 - 60, Color::FromHex(0xF7C843)));
     EXPECT_TRUE(PixelNear(frame, 360 + 90, 640 - 90, Color::FromHex(0xF7C843)));
 }
+
+TEST_F(UiDraw, OpaqueAndClearPartsOfAPictureDrawOverWhatIsBelowAsBlendingWould) {
+    ASSERT_TRUE(driver.Ok());
+    // A 30x30 picture: an opaque red centre, a clear frame, and a half-clear blue top-left
+    // corner; the centre is drawn without blending, the rest blended.
+    Image pixels = Image::Filled(30, 30, {0, 0, 0, 0});
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            if (x >= 10 && x < 20 && y >= 10 && y < 20) {
+                pixels.Set(x, y, PackRgba(kRed));
+            } else if (x < 10 && y < 10) {
+                pixels.Set(x, y, PackRgba({0, 0, 1, 0.5f}));
+            }
+        }
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = "framed";
+    sprite->texture = CreateTexture(pixels, "framed");
+    sprite->region = {0, 0, 30, 30};
+    sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = 10;
+
+    Canvas* canvas = MakeCanvas();
+    MakeImage("Ground", canvas->GetNode(), {0, 0}, {720, 1280}, kGreen);
+    // Sliced 300x300 over (210..510, 490..790); simple 90x90 over (315..405, 200..290).
+    UiImage* sliced = MakeImage("Sliced", canvas->GetNode(), {0, 0}, {300, 300}, Color::White());
+    sliced->SetSprite(sprite);
+    sliced->SetType(ImageType::Sliced);
+    UiImage* simple = MakeImage("Simple", canvas->GetNode(), {0, -395}, {90, 90}, Color::White());
+    simple->SetSprite(sprite);
+
+    const Image frame = Draw();
+    EXPECT_TRUE(PixelNear(frame, 360, 640, kRed));                // the stretched centre
+    EXPECT_TRUE(PixelNear(frame, 215, 640, kGreen));              // the clear left border
+    EXPECT_TRUE(PixelNear(frame, 505, 640, kGreen));              // the clear right border
+    EXPECT_TRUE(PixelNear(frame, 215, 785, {0, 0.5f, 0.5f, 1}));  // half blue over green
+    EXPECT_TRUE(PixelNear(frame, 360, 245, kRed));
+    EXPECT_TRUE(PixelNear(frame, 320, 245, kGreen));
+    EXPECT_TRUE(PixelNear(frame, 320, 285, {0, 0.5f, 0.5f, 1}));
+}
+
+// A cover on a canvas above another canvas and a world camera, and whether it hides them.
+struct CoverCase {
+    const char* name;
+    bool hides;
+    std::function<void(UiImage& cover, RectTransform& rect)> make;
+};
+
+class ScreenCover : public UiDraw, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(ScreenCover, OnlyAnOpaqueImageOverTheWholeScreenHidesWhatIsBeneath) {
+    ASSERT_TRUE(driver.Ok());
+    Node* cameraNode = Node::Create("Camera");
+    auto* camera = cameraNode->AddComponent<Camera>();
+    camera->SetOrthographicSize(6.4f);
+    camera->SetBackgroundColor(kGreen);
+    Node::Create("Brick")->AddComponent<SpriteRenderer>()->SetSprite(
+        SpriteFromTexture(CreateTexture(Image::Filled(50, 50, kRed)), "brick"));
+    // The canvas beneath follows the camera, which moves: it is placed even while hidden.
+    Canvas* below = MakeCanvas("Below", 0);
+    below->SetCamera(camera);
+    MakeImage("Menu", below->GetNode(), {0, 0}, {100, 100}, kRed);
+    Canvas* above = MakeCanvas("Above", 1);
+    RectTransform* rect = MakeRect("Cover", above->GetNode(), {0, 0}, {720, 1280});
+    auto* cover = rect->GetNode().AddComponent<UiImage>();
+    cover->SetColor(kBlue);
+    GetParam().make(*cover, *rect);
+
+    cameraNode->SetPosition({2, 3, 0});
+    const Image frame = Draw();
+    EXPECT_EQ(driver.GetRender().DrawnLastFrame() == 0, GetParam().hides);
+    EXPECT_EQ(below->GetNode().Position(), Vec3(2, 3, 0));
+    if (GetParam().hides) {
+        for (Vec2 at : {Vec2{360, 640}, Vec2{0, 0}, Vec2{719, 1279}}) {
+            EXPECT_TRUE(PixelNear(frame, static_cast<int>(at.x), static_cast<int>(at.y), kBlue));
+        }
+    }
+}
+
+std::shared_ptr<Sprite> PictureSprite(bool oneClearPixel) {
+    Image pixels = Image::Filled(8, 8, Color::White());
+    if (oneClearPixel) {
+        pixels.Set(7, 7, 0);
+    }
+    return SpriteFromTexture(CreateTexture(pixels, "cover"), "cover");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, ScreenCover,
+    ::testing::Values(
+        CoverCase{"OpaqueFill", true, [](UiImage&, RectTransform&) {}},
+        CoverCase{"OpaquePicture", true,
+                  [](UiImage& cover, RectTransform&) { cover.SetSprite(PictureSprite(false)); }},
+        CoverCase{"PictureWithAClearPixel", false,
+                  [](UiImage& cover, RectTransform&) { cover.SetSprite(PictureSprite(true)); }},
+        CoverCase{"TranslucentFill", false,
+                  [](UiImage& cover, RectTransform&) { cover.SetAlpha(0.98f); }},
+        CoverCase{"FadedGroup", false,
+                  [](UiImage& cover, RectTransform&) {
+                      cover.GetNode().AddComponent<CanvasGroup>()->SetAlpha(0.98f);
+                  }},
+        CoverCase{"NarrowerThanTheScreen", false,
+                  [](UiImage&, RectTransform& rect) {
+                      rect.SetSizeDelta({719, 1280});
+                  }},
+        CoverCase{"Turned", false,
+                  [](UiImage&, RectTransform& rect) {
+                      rect.SetSizeDelta({2000, 2000});
+                      rect.GetNode().SetLocalRotation(1);
+                  }},
+        CoverCase{"ClippedByAMask", false,
+                  [](UiImage&, RectTransform& rect) {
+                      RectTransform* window =
+                          UiTest::MakeRect("Window", *rect.GetNode().Parent(), {0, 0}, {700, 1280});
+                      window->GetNode().AddComponent<RectMask>();
+                      rect.GetNode().SetParent(&window->GetNode(), false);
+                  }}),
+    [](const ::testing::TestParamInfo<CoverCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace uitest
