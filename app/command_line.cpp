@@ -115,6 +115,7 @@ Input script lines ('#' starts a comment):
   at F tapxy X Y        tap design coordinates (720x1280, y up)
   at F key NAME         key down on frame F, up on F+1 (1, 2, R, Escape, ...)
   at F focus lost|gained
+  at F show VIEW        show a view class through the UI manager (uiBoxRewarView, uiSetview)
   at F screenshot FILE
   at F quit
 )";

@@ -32,6 +32,7 @@
 #include "ui/ui_layer.h"
 #include "ui/ui_mgr.h"
 #include "ui/ui_mgr_bind.h"
+#include "ui/ui_view_registry.h"
 
 namespace app {
 
@@ -181,6 +182,7 @@ bool GameApp::ReadScript() {
     ScriptHooks hooks;
     hooks.viewNode = &GameApp::ViewNode;
     hooks.layerRoots = &GameApp::LayerRoots;
+    hooks.showView = &GameApp::ShowView;
     hooks.focus = [this](bool focused) { engine_->SetFocus(focused); };
     hooks.screenshot = [this](const std::string& file) {
         driver_->GetRender().RequestScreenshot(file);
@@ -323,6 +325,14 @@ RunReport GameApp::Report() const {
     report.logWarnings =
         static_cast<long long>(engine::log::Count(engine::LogLevel::Warning) - warningsAtBoot_);
     return report;
+}
+
+bool GameApp::ShowView(const std::string& viewClass) {
+    if (!UIViewRegistry::Contains(viewClass)) {
+        return false;
+    }
+    UIMgr::Show(viewClass, nullptr);
+    return true;
 }
 
 engine::Node* GameApp::ViewNode(const std::string& viewClass) {

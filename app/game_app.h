@@ -77,8 +77,10 @@ public:
     const Autoplay* Bot() const { return bot_.get(); }
 
     // The lookups the input script and the bot see the UI through: the node of a loaded view
-    // by class name, and the roots of the UI layers.
+    // by class name, and the roots of the UI layers; and the script's way to show a view by
+    // class name (false when the game has no such view class).
     static engine::Node* ViewNode(const std::string& viewClass);
+    static bool ShowView(const std::string& viewClass);
     static std::vector<engine::Node*> LayerRoots();
 
     // How the main scene's load ended (shared with the routine that waits for it).

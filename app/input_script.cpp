@@ -83,6 +83,15 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
         }
         e.kind = ScriptEvent::Kind::Focus;
         e.focused = w[3] == "gained";
+    } else if (action == "show") {
+        if (!want(1)) {
+            return "show takes one view class name";
+        }
+        if (w[3].find_first_of("./") != std::string::npos) {
+            return "show takes a view class name, not a field or path: \"" + w[3] + "\"";
+        }
+        e.kind = ScriptEvent::Kind::Show;
+        e.view = w[3];
     } else if (action == "screenshot") {
         if (!want(1)) {
             return "screenshot takes one file name";

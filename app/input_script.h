@@ -7,6 +7,8 @@
 //   at F tapxy X Y           design coordinates
 //   at F key NAME            down on frame F, up on F+1
 //   at F focus lost|gained
+//   at F show VIEW           the UI manager shows view class VIEW (a dialog no button on screen
+//                            opens: uiBoxRewarView)
 //   at F screenshot FILE
 //   at F quit
 //
@@ -24,10 +26,10 @@
 namespace app {
 
 struct ScriptEvent {
-    enum class Kind { TapField, TapPath, TapXY, Key, Focus, Screenshot, Quit };
+    enum class Kind { TapField, TapPath, TapXY, Key, Focus, Show, Screenshot, Quit };
     int frame = 0;
     Kind kind = Kind::Quit;
-    std::string view, field;  // TapField
+    std::string view, field;  // TapField; view also for Show
     std::string childPath;    // TapField: names below the field's node ("RoleItem2"), or empty
     std::string path;         // TapPath (node path), Screenshot (file)
     float x = 0, y = 0;       // TapXY

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/ui_events.h"
 #include "engine/ui_rect.h"
+#include "ui/ui_view_registry.h"
 
 namespace app {
 namespace {
@@ -33,15 +34,16 @@ std::string Where(const ScriptEvent& event) {
 
 engine::Node* BindFieldNode(engine::Node& viewRoot, const std::string& viewClass,
                             const std::string& field, std::string& why) {
-    engine::Component* bind = FindBind(viewRoot, viewClass + "Bind");
+    const std::string bindName = UIViewRegistry::BindName(viewClass);
+    engine::Component* bind = FindBind(viewRoot, bindName);
     if (!bind) {
-        why = "view " + viewClass + " has no " + viewClass + "Bind component";
+        why = "view " + viewClass + " has no " + bindName + " component";
         return nullptr;
     }
     const engine::ComponentEntry* entry = engine::ComponentRegistry::Global().FindFor(*bind);
     const engine::FieldEntry* fieldEntry = entry ? entry->FindField(field) : nullptr;
     if (!fieldEntry || !fieldEntry->get) {
-        why = viewClass + "Bind has no field " + field;
+        why = bindName + " has no field " + field;
         return nullptr;
     }
     const engine::FieldValue value = fieldEntry->get(*bind);
@@ -54,7 +56,7 @@ engine::Node* BindFieldNode(engine::Node& viewRoot, const std::string& viewClass
     if (auto* component = dynamic_cast<engine::Component*>(object)) {
         return &component->GetNode();
     }
-    why = viewClass + "Bind." + field + " refers to no control";
+    why = bindName + "." + field + " refers to no control";
     return nullptr;
 }
 
@@ -101,6 +103,11 @@ void ScriptRunner::Run(const ScriptEvent& event, engine::Input& input) {
         case Kind::Focus:
             if (hooks_.focus) {
                 hooks_.focus(event.focused);
+            }
+            return;
+        case Kind::Show:
+            if (!hooks_.showView || !hooks_.showView(event.view)) {
+                engine::log::Error(Where(event) + "no view class " + event.view + " to show");
             }
             return;
         case Kind::Screenshot:

@@ -3,9 +3,9 @@
 // so a control hidden or covered does not receive a scripted tap.
 //
 // The runner knows nothing of the game's views: the game binary gives it the lookups (the node
-// of a loaded view class, the UI layer roots). A line that names a view that is not loaded, a
-// field that does not exist or a node that is not there is logged as an error, and the run
-// goes on.
+// of a loaded view class, the UI layer roots, showing a view by class). A line that names a
+// view that is not loaded (or, to show, a class the game lacks), a field that does not exist or
+// a node that is not there is logged as an error, and the run goes on.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,9 @@ struct ScriptHooks {
     std::function<engine::Node*(const std::string& viewClass)> viewNode;
     // The roots that tap paths start from (the UI layers).
     std::function<std::vector<engine::Node*>()> layerRoots;
+    // Shows the view of this class name through the UI manager; false when the game has no
+    // view class of that name.
+    std::function<bool(const std::string& viewClass)> showView;
     std::function<void(bool focused)> focus;
     std::function<void(const std::string& file)> screenshot;
     std::function<void()> quit;
@@ -52,9 +55,10 @@ private:
     std::vector<KeyUp> pendingKeyUps_;
 };
 
-// The node a bind-component field of `viewRoot` refers to: the component whose type name is the
-// view class + "Bind" on the root (or below it), its field `field` (a node or component
-// reference). Null with `why` set when there is no such bind, field or reference.
+// The node a bind-component field of `viewRoot` refers to: the view's bind component (the one
+// the view registry records for the class, else the class + "Bind") on the root (or below it), its
+// field `field` (a node or component reference). Null with `why` set when there is no such bind,
+// field or reference.
 engine::Node* BindFieldNode(engine::Node& viewRoot, const std::string& viewClass,
                             const std::string& field, std::string& why);
 

@@ -11,6 +11,11 @@ std::map<std::string, UIViewRegistry::Factory, std::less<>>& Factories() {
     return factories;
 }
 
+std::map<std::string, std::string, std::less<>>& BindNames() {
+    static std::map<std::string, std::string, std::less<>> names;
+    return names;
+}
+
 std::vector<ViewEntry>& EntryList() {
     static std::vector<ViewEntry> entries;
     return entries;
@@ -43,6 +48,15 @@ void UIViewRegistry::Add(const std::string& className, Factory factory) {
     Factories()[className] = std::move(factory);
 }
 
+void UIViewRegistry::SetBindName(const std::string& className, const std::string& bindName) {
+    BindNames()[className] = bindName;
+}
+
+std::string UIViewRegistry::BindName(std::string_view className) {
+    auto it = BindNames().find(className);
+    return it != BindNames().end() ? it->second : std::string(className) + "Bind";
+}
+
 void UIViewRegistry::AddScreenToCome(const ViewEntry& entry) {
     // A screen whose class has landed keeps it, and its own entry.
     if (!Contains(entry.className)) {
@@ -52,6 +66,7 @@ void UIViewRegistry::AddScreenToCome(const ViewEntry& entry) {
 
 void UIViewRegistry::Remove(const std::string& className) {
     Factories().erase(className);
+    BindNames().erase(className);
     if (auto it = FindEntry(className); it != EntryList().end()) {
         EntryList().erase(it);
     }

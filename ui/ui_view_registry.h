@@ -61,6 +61,7 @@ public:
         engine::ComponentType<Bind> type = registry.Add<Bind>(ClassName<Bind>());
         Bind::Describe(type);
         Add<View>();
+        SetBindName(ClassName<View>(), ClassName<Bind>());
     }
 
     // Adds view T under its class name; with an entry (T::kEntry), UIMgr registers it as well.
@@ -76,6 +77,8 @@ public:
     }
     static void Add(const ViewEntry& entry, Factory factory);
     static void Add(const std::string& className, Factory factory);
+    // Records the bind class a view's template carries (Add<View, Bind> does).
+    static void SetBindName(const std::string& className, const std::string& bindName);
     // A screen known by name and template before its class exists (no factory); a name whose
     // class was added already keeps its class and entry.
     static void AddScreenToCome(const ViewEntry& entry);
@@ -83,6 +86,9 @@ public:
     static void Remove(const std::string& className);
     // Whether a class of that name was added (a screen still to come has none).
     static bool Contains(std::string_view className);
+    // The class name of the bind a view's template carries: the one added with the view, else
+    // the view's name followed by "Bind" (most binds are named so; uiSetview's is uiSetViewBind).
+    static std::string BindName(std::string_view className);
 
     // A new component of the class, or null when no class of that name was added.
     static std::unique_ptr<engine::Component> Create(std::string_view className);

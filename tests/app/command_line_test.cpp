@@ -10,11 +10,32 @@ namespace {
 using app::ParseCommandLine;
 
 TEST(CommandLine, ReadsEveryFlag) {
-    const auto r = ParseCommandLine({"--headless", "--frames", "600", "--dt", "0.02", "--seed",
-                                     "42", "--data-dir", "/tmp/d", "--script", "s.txt",
-                                     "--autoplay", "--autoplay-miss", "0.25", "--report", "r.json",
-                                     "--screenshot", "s.png", "--dump-scene", "d.txt", "--log",
-                                     "l.txt", "--package", "p.zip", "--bundles", "b"});
+    const auto r = ParseCommandLine({"--headless",
+                                     "--frames",
+                                     "600",
+                                     "--dt",
+                                     "0.02",
+                                     "--seed",
+                                     "42",
+                                     "--data-dir",
+                                     "/tmp/d",
+                                     "--script",
+                                     "s.txt",
+                                     "--autoplay",
+                                     "--autoplay-miss",
+                                     "0.25",
+                                     "--report",
+                                     "r.json",
+                                     "--screenshot",
+                                     "s.png",
+                                     "--dump-scene",
+                                     "d.txt",
+                                     "--log",
+                                     "l.txt",
+                                     "--package",
+                                     "p.zip",
+                                     "--bundles",
+                                     "b"});
     ASSERT_EQ(r.error, "");
     const app::Options& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -36,9 +57,9 @@ TEST(CommandLine, ReadsEveryFlag) {
 
 TEST(CommandLine, RefusesBadValues) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},           {"--frames", "-1"},     {"--frames", "12x"},
-        {"--dt", "0"},          {"--dt", "nan"},        {"--seed", "4294967296"},
-        {"--autoplay-miss", "1.5"}, {"--report"},       {"--bogus"},
+        {"--frames"},    {"--frames", "-1"},       {"--frames", "12x"},        {"--dt", "0"},
+        {"--dt", "nan"}, {"--seed", "4294967296"}, {"--autoplay-miss", "1.5"}, {"--report"},
+        {"--bogus"},
     };
     for (const auto& args : bad) {
         EXPECT_NE(ParseCommandLine(args).error, "") << args[0];
@@ -58,9 +79,10 @@ TEST(InputScript, ParsesEveryKindOfLineInFrameOrder) {
         "at 40 focus lost\n"
         "at 41 focus gained\n"
         "at 50 screenshot shot.png\n"
+        "at 55 show uiBoxRewarView\n"
         "at 60 quit\n");
     ASSERT_TRUE(script.errors.empty()) << script.errors.front();
-    ASSERT_EQ(script.events.size(), 8u);
+    ASSERT_EQ(script.events.size(), 9u);
     using Kind = app::ScriptEvent::Kind;
     const auto& e = script.events;
     EXPECT_EQ(e[0].kind, Kind::TapPath);
@@ -75,7 +97,9 @@ TEST(InputScript, ParsesEveryKindOfLineInFrameOrder) {
     EXPECT_FALSE(e[4].focused);
     EXPECT_TRUE(e[5].focused);
     EXPECT_EQ(e[6].path, "shot.png");
-    EXPECT_EQ(e[7].kind, Kind::Quit);
+    EXPECT_EQ(e[7].kind, Kind::Show);
+    EXPECT_EQ(e[7].view, "uiBoxRewarView");
+    EXPECT_EQ(e[8].kind, Kind::Quit);
 }
 
 TEST(InputScript, ReportsEachBadLineAndKeepsTheRest) {
@@ -87,12 +111,17 @@ TEST(InputScript, ReportsEachBadLineAndKeepsTheRest) {
         "at 5 tapxy 1\n"
         "at 5 focus maybe\n"
         "at 5 dance\n"
-        "at 6 key 2\n");
+        "at 6 key 2\n"
+        "at 7 show\n"
+        "at 7 show uiSetview.ExitBtn\n");
     ASSERT_EQ(script.events.size(), 1u);
     EXPECT_EQ(script.events[0].key, engine::Key::Num2);
-    ASSERT_EQ(script.errors.size(), 7u);
+    ASSERT_EQ(script.errors.size(), 9u);
     EXPECT_EQ(script.errors[0].rfind("line 1: ", 0), 0u);
     EXPECT_EQ(script.errors[3], "line 4: unknown key \"NoSuchKey\"");
+    EXPECT_EQ(script.errors[7], "line 9: show takes one view class name");
+    EXPECT_EQ(script.errors[8],
+              "line 10: show takes a view class name, not a field or path: \"uiSetview.ExitBtn\"");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/store.h"
 #include "engine/ui_controls.h"
 #include "engine/ui_rect.h"
+#include "game/collection/role_mgr.h"
 #include "game/game_controller.h"
 #include "game/maps_mgr.h"
 #include "game/run_stats.h"
@@ -191,6 +192,36 @@ TEST_F(GameAppTest, AScriptQuitEndsTheRunAfterItsFrame) {
     game.Run();
     EXPECT_EQ(game.Frames(), 40);
     EXPECT_EQ(game.ExitCode(game.Finish()), 0);
+}
+
+TEST_F(GameAppTest, TheSettingsExitButtonEndsTheGameWithItsProgressSaved) {
+    // The box dialog, which no button on screen opens, shown by the script; its role is saved
+    // only when the game ends, as at a loss of focus.
+    app::Options options = Headless(3000);
+    options.script = Script(
+        "at 200 tap uiLoadView.StartBtn\n"
+        "at 400 show uiBoxRewarView\n"
+        "at 440 tap uiBoxRewarView.RewardBtn\n"
+        "at 500 tap uiGetNewRoleView.ConfrimBtn\n"
+        "at 560 tap uiMainView.SetBtn\n"
+        "at 600 tap uiSetview.ExitBtn\n");
+    int current = 0;
+    {
+        LogCapture log;
+        app::GameApp game(options);
+        ASSERT_TRUE(game.Ok());
+        game.Run();
+        EXPECT_EQ(game.Frames(), 600) << "the exit ended the loop after its frame";
+        current = GameController::Instance()->RoleMgr->CurRoleConfig()->Id;
+        EXPECT_EQ(game.ExitCode(game.Finish()), 0);
+        EXPECT_EQ(log.CountOf(LogLevel::Error), 0u);
+    }
+    EXPECT_NE(current, 1) << "the box granted a role";
+    std::unique_ptr<engine::Store> store = engine::Store::Open(options.dataDir);
+    EXPECT_EQ(
+        store->GetText(RoleMgr::_curRoleKey).rfind("{\"Id\":" + std::to_string(current) + ",", 0),
+        0u);
+    EXPECT_TRUE(store->HasKey(RoleMgr::_roleGiftskeys)) << "written only when the game ends";
 }
 
 // The bot's runs: its report, the taps it logged, and the store it leaves behind.

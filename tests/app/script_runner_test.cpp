@@ -43,6 +43,13 @@ public:
         };
         hooks.layerRoots = [this] { return std::vector<Node*>{&canvas->GetNode()}; };
         hooks.quit = [this] { quit = true; };
+        hooks.showView = [this](const std::string& name) {
+            if (name != "uiDemoView") {
+                return false;
+            }
+            shown.push_back(name);
+            return true;
+        };
         return hooks;
     }
 
@@ -62,6 +69,7 @@ public:
     Button* ok = nullptr;
     int clicks = 0;
     bool quit = false;
+    std::vector<std::string> shown;
     std::vector<bool> keyHeld;
 };
 
@@ -78,14 +86,26 @@ TEST_F(ScriptRunnerTest, AHiddenControlIsNotTapped) {
 
 TEST_F(ScriptRunnerTest, BadTargetsAreLoggedAndTheRunGoesOn) {
     LogCapture log;
-    Play("at 2 tap uiOtherView.OkBtn\nat 3 tap uiDemoView.Missing\nat 4 tap Main/Nowhere\n"
-         "at 5 tap uiDemoView.OkBtn\nat 9 quit\n",
-         10);
+    Play(
+        "at 2 tap uiOtherView.OkBtn\nat 3 tap uiDemoView.Missing\nat 4 tap Main/Nowhere\n"
+        "at 5 tap uiDemoView.OkBtn\nat 9 quit\n",
+        10);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(quit);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "input script line 1: view uiOtherView is not loaded"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "input script line 2: uiDemoViewBind has no field Missing"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "input script line 1: view uiOtherView is not loaded"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "input script line 2: uiDemoViewBind has no field Missing"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "input script line 3: no node at Main/Nowhere"));
+}
+
+TEST_F(ScriptRunnerTest, ShowAsksTheGameForTheViewAndAnUnknownClassIsLogged) {
+    LogCapture log;
+    Play("at 2 show uiDemoView\nat 3 show uiNoSuchView\nat 4 tap uiDemoView.OkBtn\n", 6);
+    EXPECT_EQ(shown, std::vector<std::string>{"uiDemoView"});
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "input script line 2: no view class uiNoSuchView to show"));
+    EXPECT_EQ(clicks, 1) << "the run goes on";
 }
 
 TEST_F(ScriptRunnerTest, AKeyIsHeldForOneFrame) {

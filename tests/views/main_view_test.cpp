@@ -1,5 +1,6 @@
 // The main menu: the reward box countdown text and its five-frame rhythm, the slide-ins from the
-// template's places on every show, the not-open mode, and the two ways a run starts.
+// template's places on every show, the not-open mode, the dialogs its buttons open, and the two
+// ways a run starts.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,9 +14,12 @@
 #include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/tips_mgr.h"
+#include "ui/views/ui_box_rewar_view.h"
 #include "ui/views/ui_game_view.h"
+#include "ui/views/ui_get_new_role_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
+#include "ui/views/ui_set_view.h"
 #include "views_fixture.h"
 
 namespace {
@@ -131,22 +135,42 @@ TEST_F(MainViewTest, TheModeThatIsNotOpenOnlyShowsATip) {
     EXPECT_FALSE(UIMgr::IsLoading(UIMgr::FormatUiPath("UiGameView.prefab")));
 }
 
-TEST_F(MainViewTest, SettingsShopAndBoxAreAskedOfTheUiManagerTheFirstTwoWithAClick) {
+TEST_F(MainViewTest, SettingsShopAndBoxOpenTheirScreensTheFirstTwoWithAClick) {
+    engine::LogCapture log;
     uiMainView* menu = Menu();
     ASSERT_NE(menu, nullptr);
     Frames(31);
     ASSERT_NE(AudiosMgr::ClickSource(), nullptr);
     ASSERT_EQ(AudiosMgr::ClickSource()->Clip(), nullptr) << "no button sound yet";
     Tap(menu->Bind()->SetBtn);
-    EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UISetView.prefab")));
+    uiSetview* settings = WaitForView<uiSetview>();
+    ASSERT_NE(settings, nullptr);
     SettleLoads();
-    ASSERT_NE(AudiosMgr::ClickSource()->Clip(), nullptr) << "the click";
+    ASSERT_NE(AudiosMgr::ClickSource()->Clip(), nullptr);
+    EXPECT_EQ(AudiosMgr::ClickSource()->Clip()->Name(),
+              AudiosMgr::Instance()->FindSoundName("click"));
+    Tap(settings->Bind()->CloseBtn);
+    ASSERT_TRUE(FramesUntil([&] { return !settings->IsActive(); }, 60));
+
+    // The box button is hidden on every show; the box dialog hides it again after an opening,
+    // through the callback the menu gives it.
+    menu->Bind()->BoxBtn->GetNode().SetActive(true);
+    menu->OnBoxBtn();
+    uiBoxRewarView* box = WaitForView<uiBoxRewarView>();
+    ASSERT_NE(box, nullptr);
+    Frames(31);
+    Tap(box->Bind()->RewardBtn);
+    EXPECT_FALSE(menu->Bind()->BoxBtn->GetNode().ActiveSelf());
+    uiGetNewRoleView* newRole = WaitForView<uiGetNewRoleView>();
+    ASSERT_NE(newRole, nullptr);
+    Frames(31);
+    Tap(newRole->Bind()->ConfrimBtn);
+    ASSERT_TRUE(FramesUntil([&] { return !newRole->IsActive() && !box->IsActive(); }, 60));
 
     Tap(menu->Bind()->MyRoleBtn);
     EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UIshopView.prefab")));
-    menu->OnBoxBtn();  // its button is hidden
-    EXPECT_TRUE(UIMgr::IsLoading(UIMgr::FormatUiPath("UIBoxRewarView.prefab")));
     EXPECT_TRUE(menu->IsActive()) << "the menu stays";
+    EXPECT_TRUE(ViewErrors(log).empty()) << ViewErrors(log).front();
 }
 
 TEST_F(MainViewTest, EndlessStartsTheRunAtOnceAndHidesTheMenuWhenThePanelHasSlidOut) {

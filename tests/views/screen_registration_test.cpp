@@ -42,7 +42,9 @@ TEST_F(ScreenRegistrationTest, EveryScreenIsRegisteredByNameTemplateAndLayer) {
         EXPECT_EQ(info->Layer, e.layer);
         EXPECT_EQ(info->LoadType, UILoadType::Single);
         EXPECT_FALSE(info->Exclusion || info->ShowZoom || info->NeedNoTouch);
+        EXPECT_TRUE(UIViewRegistry::Contains(e.view)) << "every screen has its class";
     }
+    EXPECT_EQ(UIViewRegistry::BindName("uiSetview"), "uiSetViewBind");
     // And whatever screen comes next is registered as its entry says.
     for (const ViewEntry& entry : UIViewRegistry::Entries()) {
         SCOPED_TRACE(entry.className);
@@ -51,11 +53,11 @@ TEST_F(ScreenRegistrationTest, EveryScreenIsRegisteredByNameTemplateAndLayer) {
         EXPECT_EQ(info->ViewPath, UIMgr::FormatUiPath(entry.prefab));
         EXPECT_EQ(info->Layer, entry.layer);
         EXPECT_EQ(info->LoadType, entry.loadType);
-        // A screen with a class has its bind registered by the name the input script uses for
-        // VIEW.FIELD.
+        // A screen with a class has its bind registered by the name the input script looks
+        // for when it taps VIEW.FIELD.
         if (UIViewRegistry::Contains(entry.className)) {
             EXPECT_NE(
-                engine::ComponentRegistry::Global().Find(std::string(entry.className) + "Bind"),
+                engine::ComponentRegistry::Global().Find(UIViewRegistry::BindName(entry.className)),
                 nullptr);
         }
     }

@@ -1,7 +1,5 @@
 #include "ui/views/ui_main_view.h"
 
-#include <cstdio>
-
 #include "engine/time.h"
 #include "engine/ui_tween.h"
 #include "game/collection/audios_mgr.h"
@@ -151,9 +149,7 @@ std::string uiMainView::BoxTimeText(int secs) {
     if (secs <= 0) {
         return kFreeBoxText;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", secs / 3600, (secs / 60) % 60, secs % 60);
-    return text;
+    return views::ClockText(secs);
 }
 
 void uiMainView::UpdateBoxTime() {

@@ -1,25 +1,27 @@
 #include "ui/views/view_components.h"
 
+#include <array>
+
 #include "ui/ui_view_registry.h"
+#include "ui/views/ui_box_rewar_view.h"
 #include "ui/views/ui_buy_view.h"
 #include "ui/views/ui_game_view.h"
+#include "ui/views/ui_get_new_role_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
 #include "ui/views/ui_novice_guide_view.h"
 #include "ui/views/ui_result_view.h"
 #include "ui/views/ui_resurgence_view.h"
+#include "ui/views/ui_set_view.h"
 #include "ui/views/ui_shop_view.h"
 
 namespace {
 
-// Screens the menu and the result screen already open whose classes are still to come: known
-// to the UI manager by name and template, so opening one logs that its class is missing and
-// leaves it marked as loading. A line goes when its screen lands in the list below.
-constexpr ViewEntry kScreensToCome[] = {
-    {"uiSetview", "UISetView.prefab", UILayer::Dialog},
-    {"uiBoxRewarView", "UIBoxRewarView.prefab", UILayer::Dialog},
-    {"uiGetNewRoleView", "UIGetNewRoleView.prefab", UILayer::Dialog},
-};
+// Screens the game already opens by name whose classes are still to come: known to the UI
+// manager by name and template, so opening one logs that its class is missing and leaves it
+// marked as loading. A line goes when its screen lands in the list below; none is waiting
+// today (a new one raises the count).
+constexpr std::array<ViewEntry, 0> kScreensToCome{};
 
 }  // namespace
 
@@ -33,6 +35,9 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     UIViewRegistry::Add<uiResultView, uiResultViewBind>(registry);
     UIViewRegistry::Add<uiShopView, uiShopViewBind>(registry);
     UIViewRegistry::Add<uiBuyView, uiBuyViewBind>(registry);
+    UIViewRegistry::Add<uiGetNewRoleView, uiGetNewRoleViewBind>(registry);
+    UIViewRegistry::Add<uiBoxRewarView, uiBoxRewarViewBind>(registry);
+    UIViewRegistry::Add<uiSetview, uiSetViewBind>(registry);
 
     for (const ViewEntry& screen : kScreensToCome) {
         UIViewRegistry::AddScreenToCome(screen);

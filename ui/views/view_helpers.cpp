@@ -1,5 +1,7 @@
 #include "ui/views/view_helpers.h"
 
+#include <cstdio>
+
 #include "game/collection/novice_guide_mgr.h"
 #include "game/collection/role_config.h"
 #include "game/collection/shop_mgr.h"
@@ -29,6 +31,12 @@ std::string RolePriceText(const RoleConfig& role) {
     GameController* game = GameController::Instance();
     const AdRole* counter = game && game->ShopMgr ? game->ShopMgr->GetAdRole(role.Id) : nullptr;
     return engine::Format("{0}/{1}", counter ? counter->AdedNums : 0, role.CurrencyCount);
+}
+
+std::string ClockText(int secs) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", secs / 3600, (secs / 60) % 60, secs % 60);
+    return text;
 }
 
 }  // namespace views

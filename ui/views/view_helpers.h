@@ -65,6 +65,10 @@ void OnClick(const engine::Ref<engine::Button>& button, View* view, void (View::
 // advertisements the watches so far and those needed ("1/3").
 std::string RolePriceText(const RoleConfig& role);
 
+// A countdown of `secs` seconds as hours, minutes and seconds, each of at least two digits
+// ("05:03:09"; hours may take more: "100:00:00").
+std::string ClockText(int secs);
+
 // Sets a text control's text; nothing when the control is not set.
 inline void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (engine::Text* control = text.Get()) {

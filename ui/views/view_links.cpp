@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "game/screen_links.h"
-#include "ui/ui_mgr.h"
+#include "ui/views/ui_box_rewar_view.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_novice_guide_view.h"
 #include "ui/views/ui_resurgence_view.h"
+#include "ui/views/ui_set_view.h"
 #include "ui/views/ui_shop_view.h"
 
 namespace views {
@@ -30,15 +31,15 @@ void LinkScreens() {
 }
 
 void OpenSettings() {
-    UIMgr::Show("uiSetview", nullptr);
+    uiSetview::Show();
 }
 
 void OpenShop(std::function<void()> buyBackcall) {
     uiShopView::Show(std::move(buyBackcall));
 }
 
-void OpenBoxReward(std::function<void()> /*backCall*/) {
-    UIMgr::Show("uiBoxRewarView", nullptr);
+void OpenBoxReward(std::function<void()> backCall) {
+    uiBoxRewarView::Show(std::move(backCall));
 }
 
 }  // namespace views

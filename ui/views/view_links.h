@@ -1,11 +1,8 @@
 // The screens the menu and the result screen open but that live in other view modules: the
-// settings dialog, the role shop and the reward box dialog. A screen whose class is still to
-// come is asked for by its class name, so the request fails the way the manager reports it
-// ("Load UI fail ui == null resource…") and nothing else happens.
+// settings dialog, the role shop and the reward box dialog, each through its own static Show.
 //
 // The shop and the box dialog take a callback their screen runs when it reports back (after a
-// purchase; after the box is opened); the shop gets it through its own static Show, the box
-// dialog's is dropped until that screen exists, since nothing can call it.
+// purchase; after the box is opened).
 //
 // LinkScreens fills in what the game tells its screens (ScreenLinks): the loading screen first,
 // the in-run screen's score and coins, the revive dialog after a fall, the tutorial's view. The
