@@ -1,5 +1,6 @@
 // The result screen: the best score compared and stored with the title that says whether it was
-// beaten, the score reset, the panel's drop, the role preview, and the again and home buttons.
+// beaten, the score reset, the panel's drop, the role preview, the again and home buttons, and
+// the shop it opens.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,15 +9,18 @@
 #include "engine/physics.h"
 #include "engine/store.h"
 #include "game/collection/novice_guide_mgr.h"
+#include "game/collection/role_mgr.h"
 #include "game/handle.h"
 #include "game/maps_mgr.h"
 #include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "ui/ui_utility.h"
+#include "ui/views/ui_buy_view.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
 #include "ui/views/ui_result_view.h"
+#include "ui/views/ui_shop_view.h"
 #include "views_fixture.h"
 
 namespace {
@@ -183,6 +187,28 @@ TEST_F(ResultViewTest, HomeGoesBackToTheMenuWithTheRunHidden) {
     EXPECT_FALSE(menu->Bind()->BoxBtn->GetNode().ActiveSelf());
     ASSERT_TRUE(FramesUntil([&] { return !result->IsActive(); }, 60));
     EXPECT_TRUE(menu->IsActive());
+}
+
+TEST_F(ResultViewTest, ABuyInTheShopOpenedHereRefreshesTheRunsCoinCount) {
+    engine::Store::Current().SetInt(UserMgr::CoinKey, 200);  // role 2's price
+    uiResultView* result = Result(5, 0);
+    ASSERT_NE(result, nullptr);
+    uiGameView* run = uiGameView::instance();
+    ASSERT_NE(run, nullptr);
+    run->UpdateCoin();
+    ASSERT_EQ(run->Bind()->SilverNum->GetText(), "200");
+
+    Tap(result->Bind()->ChangBtn);
+    uiShopView* shop = WaitForView<uiShopView>();
+    ASSERT_NE(shop, nullptr);
+    Frames(2);
+    Tap(shop->Item(2)->Bind()->Btn);
+    uiBuyView* buy = WaitForView<uiBuyView>();
+    ASSERT_NE(buy, nullptr);
+    Frames(40);  // the panel has zoomed in
+    Tap(buy->Bind()->BuyBtn);
+    EXPECT_TRUE(controller_->RoleMgr->IsOwnRole(2));
+    EXPECT_EQ(run->Bind()->SilverNum->GetText(), "0") << "the opener's coins follow";
 }
 
 }  // namespace
