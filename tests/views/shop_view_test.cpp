@@ -1,18 +1,22 @@
 // The role shop and the buy dialog through the real controls: every role on a card with its
 // price or name, the current role's live preview and tick, choosing an owned role, buying with
 // coins or gold (exactly enough, one short, two quick presses), advertisement roles, the
-// owned-only filter and the music while the shop is open.
+// owned-only filter, a catalogue larger than the screen and the music while the shop is open.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/table_database.h"
 #include "engine/audio.h"
 #include "engine/skeleton.h"
 #include "engine/store.h"
 #include "game/collection/audios_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/user_mgr.h"
+#include "resources/resources_database.h"
 #include "ui/tips_mgr.h"
 #include "ui/ui_utility.h"
 #include "ui/views/ui_buy_view.h"
@@ -267,6 +271,51 @@ TEST_F(ShopViewTest, TheFilterHidesRolesNotOwnedIsStoredAndReadAtTheNextOpening)
     EXPECT_FALSE(engine::Store::Current().GetBool(uiShopView::_ownKey, true));
     EXPECT_TRUE(shop->Item(kCoinRole)->GetNode().ActiveSelf());
     EXPECT_EQ(ownImage->GetSprite(), UIUtility::SetSpriteBall(EImagePath::icon, "NoOwned", false));
+}
+
+TEST_F(ShopViewTest, ACatalogueLargerThanTheScreenGetsACardForEveryRoleAndScrollsToTheLast) {
+    // The shipped roles and six more like role 2 (ids 9 to 14): more cards than the pool's
+    // first ten and more rows than the grid shows.
+    TableDatabase::SetTextSource([](const std::string& path) -> std::optional<std::string> {
+        std::string text = ResourcesDatabase::GetResourceText(path);
+        if (path.find("RoleConfig") == std::string::npos) {
+            return text;
+        }
+        const std::size_t row = text.find("\n2\t") + 1;
+        const std::string rest = text.substr(row + 1, text.find('\n', row) - row);
+        for (int id = 9; id <= 14; ++id) {
+            text += std::to_string(id) + rest;
+        }
+        return text;
+    });
+    uiShopView* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    engine::Node* content = shop->Bind()->Content.Get();
+    ASSERT_EQ(content->ChildCount(), 14);
+    EXPECT_EQ(content->GetChild(13)->Name(), "RoleItem14");
+    EXPECT_EQ(shop->Bind()->AllRoleCount->GetText(), "14");
+
+    auto* scroll = content->Parent()->GetComponent<engine::ScrollContent>();
+    ASSERT_NE(scroll, nullptr);
+    const auto* viewport = content->Parent()->GetComponent<engine::RectTransform>();
+    // Whether the whole card lies within the grid's height.
+    auto inView = [&](int id) {
+        const auto* card = shop->Item(id)->GetNode().GetComponent<engine::RectTransform>();
+        engine::Vec2 cardCentre, viewCentre;
+        if (!engine::ui::DesignCentreOf(*card, cardCentre) ||
+            !engine::ui::DesignCentreOf(*viewport, viewCentre)) {
+            return false;
+        }
+        return std::abs(cardCentre.y - viewCentre.y) <=
+               (viewport->Size().y - card->Size().y) / 2 + 1;
+    };
+    EXPECT_TRUE(inView(1));
+    EXPECT_FALSE(inView(14)) << "the last row starts below the grid";
+    scroll->SetVerticalNormalizedPosition(0);  // scrolled to the end
+    Frames(1);
+    EXPECT_TRUE(inView(14));
+    EXPECT_FALSE(inView(1));
+    EXPECT_NEAR(shop->Bind()->Scrollbar->Value(), 0, 0.01) << "the bar follows";
 }
 
 struct MusicCase {
