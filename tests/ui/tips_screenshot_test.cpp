@@ -85,9 +85,14 @@ TEST_F(TipsScreenshotTest, ThreeStackedChineseTipsAreReadableAndWhole) {
     frame_ = driver_->GetRender().ReadScreen();
     ASSERT_TRUE(frame_.SavePng((folder / "tips_stacked.png").string()));
 
-    // The newest tip in the middle of the screen, each older one 250 higher; the background
-    // between them and around them.
-    const int centre = engine::kDesignHeight / 2;
+    // The newest tip where the template puts a tip (in the lower part of the screen), each
+    // older one 250 higher; the background between them and around them.
+    engine::Node* newest = TipsMgr::Instance()->TipsBase()->GetChild(2);
+    const auto* newestPanel = newest->GetChild(0)->GetComponent<engine::RectTransform>();
+    ASSERT_NE(newestPanel, nullptr);
+    const int centre =
+        engine::kDesignHeight / 2 + static_cast<int>(newestPanel->AnchoredPosition().y);
+    EXPECT_LT(centre, engine::kDesignHeight / 2) << "below the dialogs' names and prices";
     const std::uint32_t panel = Rgb(engine::kDesignWidth / 2 - 250, centre);
     EXPECT_GT(Distance(panel, kBackground), 40) << "the newest tip's panel";
     for (int i = 0; i < 3; ++i) {
