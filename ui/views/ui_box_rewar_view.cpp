@@ -69,10 +69,7 @@ void uiBoxRewarView::UpdateBoxTime() {
 }
 
 void uiBoxRewarView::ShowAni() {
-    views::Stop(_scale);
-    if (engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr) {
-        _scale = &engine::tween::Play(engine::tween::Scale(*bg, engine::Vec3::One(), kScaleTime));
-    }
+    views::ZoomIn(_scale, _bind ? _bind->Bg.Get() : nullptr, kScaleTime);
 }
 
 void uiBoxRewarView::SupimageAni() {
@@ -96,20 +93,7 @@ void uiBoxRewarView::SupimageAni() {
 }
 
 void uiBoxRewarView::CloseAni() {
-    views::Stop(_scale);
-    engine::Ref<uiBoxRewarView> self(this);
-    auto close = [self] {
-        if (uiBoxRewarView* view = self.Get()) {
-            view->OnClose();
-        }
-    };
-    engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr;
-    if (!bg) {
-        close();
-        return;
-    }
-    _scale =
-        &engine::tween::Play(engine::tween::Scale(*bg, {0, 0, 0}, kScaleTime)).OnComplete(close);
+    views::ZoomOutThenClose(*this, _scale, _bind ? _bind->Bg.Get() : nullptr, kScaleTime);
 }
 
 void uiBoxRewarView::OnCloseBtn() {

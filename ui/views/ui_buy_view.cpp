@@ -82,28 +82,11 @@ engine::Node* uiBuyView::Panel() const {
 }
 
 void uiBuyView::ShowAni() {
-    views::Stop(_scale);
-    if (engine::Node* panel = Panel()) {
-        _scale =
-            &engine::tween::Play(engine::tween::Scale(*panel, engine::Vec3::One(), kScaleTime));
-    }
+    views::ZoomIn(_scale, Panel(), kScaleTime);
 }
 
 void uiBuyView::CloseAni() {
-    views::Stop(_scale);
-    engine::Ref<uiBuyView> self(this);
-    auto close = [self] {
-        if (uiBuyView* view = self.Get()) {
-            view->OnClose();
-        }
-    };
-    engine::Node* panel = Panel();
-    if (!panel) {
-        close();
-        return;
-    }
-    _scale =
-        &engine::tween::Play(engine::tween::Scale(*panel, {0, 0, 0}, kScaleTime)).OnComplete(close);
+    views::ZoomOutThenClose(*this, _scale, Panel(), kScaleTime);
 }
 
 void uiBuyView::OnCloseBtn() {

@@ -56,28 +56,11 @@ void uiGetNewRoleView::Init() {
 }
 
 void uiGetNewRoleView::ShowAni() {
-    views::Stop(_scale);
-    if (engine::Node* panel = _bind ? _bind->BgTile.Get() : nullptr) {
-        _scale =
-            &engine::tween::Play(engine::tween::Scale(*panel, engine::Vec3::One(), kScaleTime));
-    }
+    views::ZoomIn(_scale, _bind ? _bind->BgTile.Get() : nullptr, kScaleTime);
 }
 
 void uiGetNewRoleView::CloseAni() {
-    views::Stop(_scale);
-    engine::Ref<uiGetNewRoleView> self(this);
-    auto close = [self] {
-        if (uiGetNewRoleView* view = self.Get()) {
-            view->OnClose();
-        }
-    };
-    engine::Node* panel = _bind ? _bind->BgTile.Get() : nullptr;
-    if (!panel) {
-        close();
-        return;
-    }
-    _scale =
-        &engine::tween::Play(engine::tween::Scale(*panel, {0, 0, 0}, kScaleTime)).OnComplete(close);
+    views::ZoomOutThenClose(*this, _scale, _bind ? _bind->BgTile.Get() : nullptr, kScaleTime);
 }
 
 void uiGetNewRoleView::OnConfirmBtn() {

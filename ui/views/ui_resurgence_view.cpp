@@ -76,26 +76,10 @@ void uiResurgenceView::OnCloseBtn() {
 }
 
 void uiResurgenceView::PayShowAni() {
-    views::Stop(_scale);
-    if (engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr) {
-        _scale = &engine::tween::Play(engine::tween::Scale(*bg, engine::Vec3::One(), kScaleTime));
-    }
+    views::ZoomIn(_scale, _bind ? _bind->Bg.Get() : nullptr, kScaleTime);
 }
 
 void uiResurgenceView::PayCloseAni() {
     GetCanvasGroup()->SetInteractable(false);
-    views::Stop(_scale);
-    engine::Ref<uiResurgenceView> self(this);
-    auto close = [self] {
-        if (uiResurgenceView* view = self.Get()) {
-            view->OnClose();
-        }
-    };
-    engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr;
-    if (!bg) {
-        close();
-        return;
-    }
-    _scale =
-        &engine::tween::Play(engine::tween::Scale(*bg, {0, 0, 0}, kScaleTime)).OnComplete(close);
+    views::ZoomOutThenClose(*this, _scale, _bind ? _bind->Bg.Get() : nullptr, kScaleTime);
 }

@@ -69,27 +69,11 @@ void uiSetview::SetSwitchImage(const engine::Ref<engine::Button>& button, bool o
 }
 
 void uiSetview::ShowAni() {
-    views::Stop(_scale);
-    if (engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr) {
-        _scale = &engine::tween::Play(engine::tween::Scale(*bg, engine::Vec3::One(), kScaleTime));
-    }
+    views::ZoomIn(_scale, _bind ? _bind->Bg.Get() : nullptr, kScaleTime);
 }
 
 void uiSetview::CloseAni() {
-    views::Stop(_scale);
-    engine::Ref<uiSetview> self(this);
-    auto close = [self] {
-        if (uiSetview* view = self.Get()) {
-            view->OnClose();
-        }
-    };
-    engine::Node* bg = _bind ? _bind->Bg.Get() : nullptr;
-    if (!bg) {
-        close();
-        return;
-    }
-    _scale =
-        &engine::tween::Play(engine::tween::Scale(*bg, {0, 0, 0}, kScaleTime)).OnComplete(close);
+    views::ZoomOutThenClose(*this, _scale, _bind ? _bind->Bg.Get() : nullptr, kScaleTime);
 }
 
 void uiSetview::OnMusicBtn() {

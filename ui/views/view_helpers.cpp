@@ -7,6 +7,7 @@
 #include "game/collection/shop_mgr.h"
 #include "game/game_controller.h"
 #include "game/reward_type.h"
+#include "ui/ui_instance.h"
 
 namespace views {
 
@@ -37,6 +38,30 @@ std::string ClockText(int secs) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", secs / 3600, (secs / 60) % 60, secs % 60);
     return text;
+}
+
+void ZoomIn(engine::Ref<engine::Sequence>& running, engine::Node* panel, float seconds) {
+    Stop(running);
+    if (panel) {
+        running = &engine::tween::Play(engine::tween::Scale(*panel, engine::Vec3::One(), seconds));
+    }
+}
+
+void ZoomOutThenClose(UIInstance& view, engine::Ref<engine::Sequence>& running, engine::Node* panel,
+                      float seconds) {
+    Stop(running);
+    engine::Ref<UIInstance> self(&view);
+    auto close = [self] {
+        if (UIInstance* closing = self.Get()) {
+            closing->OnClose();
+        }
+    };
+    if (!panel) {
+        close();
+        return;
+    }
+    running =
+        &engine::tween::Play(engine::tween::Scale(*panel, {0, 0, 0}, seconds)).OnComplete(close);
 }
 
 }  // namespace views

@@ -19,6 +19,7 @@
 
 class GameController;
 class NoviceGuideMgr;
+class UIInstance;
 struct RoleConfig;
 
 namespace views {
@@ -83,5 +84,13 @@ inline void Stop(engine::Ref<engine::Sequence>& sequence) {
     }
     sequence.Reset();
 }
+
+// The zoom a dialog opens with: `panel` grows to unit scale over `seconds`, stopping first the
+// zoom `running` holds; nothing without a panel.
+void ZoomIn(engine::Ref<engine::Sequence>& running, engine::Node* panel, float seconds);
+// The zoom a dialog closes with: `panel` shrinks to nothing over `seconds`, then `view` closes
+// (at once without a panel). The view is held through a handle: one gone meanwhile is left be.
+void ZoomOutThenClose(UIInstance& view, engine::Ref<engine::Sequence>& running, engine::Node* panel,
+                      float seconds);
 
 }  // namespace views
