@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +46,33 @@ bool IsSilentDriver(std::string_view driver) {
     return driver == "dummy" || driver == "disk";
 }
 
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Where no sound card answers, ALSA prints lines of its own to stderr (eight of them before the
+// game's one warning, which already carries SDL's reason). An empty error handler keeps the log
+// to the game's line. SDL loads ALSA at run time; it is reached the same way, and kept loaded
+// for the handler's sake. Without ALSA there is nothing to quiet.
+void QuietAlsa() {
+    static bool quieted = false;
+    if (quieted) {
+        return;
+    }
+    quieted = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(&IgnoreAlsaError);
+    }
+}
+
 // Opens SDL audio on `driver` (empty: SDL's choice) and the mixer on it; on failure leaves
 // nothing open and sets `error`.
 bool TryOpen(const std::string& driver, std::string& error) {
+    QuietAlsa();
     if (!driver.empty()) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
     }
