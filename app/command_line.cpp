@@ -47,8 +47,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.drawEveryFrame = true;
         } else if (flag == "--frames") {
             long long n = 0;
-            if (!value(text) || !ParseInt(text, n) || n < 0 || n > 1'000'000'000) {
-                return fail("--frames wants a whole number of frames, 0 or more");
+            // A run without the flag goes on until quit; "0" as a count is a slip, not that.
+            if (!value(text) || !ParseInt(text, n) || n < 1 || n > 1'000'000'000) {
+                return fail("--frames wants a whole number of frames from 1 to 1000000000");
             }
             o.frames = static_cast<int>(n);
         } else if (flag == "--dt") {
@@ -93,7 +94,7 @@ std::string HelpText() {
   --headless            no window, no audio device; draws offscreen; fixed frame time
   --draw-every-frame    headless: draw every frame (else only the frames screenshots ask for;
                         the game runs the same either way)
-  --frames N            end after N frames
+  --frames N            end after N frames (from 1; without it the run lasts until quit)
   --dt S                frame time in seconds for headless runs (default 1/60)
   --seed N              seed of the random source
   --data-dir DIR        folder of the save store (made if missing)

@@ -12,7 +12,7 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    int frames = 0;           // 0: until quit
+    int frames = 0;           // 0 (no --frames): until quit
     float dt = 1.0f / 60.0f;  // frame time of headless runs
     // Headless runs draw only the frames screenshots ask for, unless this says every frame.
     bool drawEveryFrame = false;

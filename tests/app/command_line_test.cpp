@@ -58,13 +58,24 @@ TEST(CommandLine, ReadsEveryFlag) {
 
 TEST(CommandLine, RefusesBadValues) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},    {"--frames", "-1"},       {"--frames", "12x"},        {"--dt", "0"},
-        {"--dt", "nan"}, {"--seed", "4294967296"}, {"--autoplay-miss", "1.5"}, {"--report"},
+        {"--frames"},
+        {"--frames", "-1"},
+        {"--frames", "12x"},
+        {"--frames", "0"},  // not "until quit": that is the run without the flag
+        {"--dt", "0"},
+        {"--dt", "nan"},
+        {"--seed", "4294967296"},
+        {"--autoplay-miss", "1.5"},
+        {"--report"},
         {"--bogus"},
     };
     for (const auto& args : bad) {
         EXPECT_NE(ParseCommandLine(args).error, "") << args[0] << " " << args.back();
     }
+    EXPECT_EQ(ParseCommandLine({"--frames", "0"}).error,
+              "--frames wants a whole number of frames from 1 to 1000000000");
+    EXPECT_EQ(ParseCommandLine({"--frames", "1"}).options.frames, 1);
+    EXPECT_EQ(ParseCommandLine({}).options.frames, 0) << "no flag: until quit";
     EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
     EXPECT_NE(app::HelpText().find("--dump-scene"), std::string::npos);
 }
