@@ -128,7 +128,8 @@ ends the run the same way, with status 2, after saving as a normal exit does; a 
 control that is there but hidden or covered lands where a finger's would, and the run goes on.
 
 Exit status: 0 a good run; 1 the game could not start or an output could not be written; 2 a
-bad command line or input script.
+bad command line or input script. SIGINT, SIGTERM and SIGHUP save and end the run as a normal
+exit does.
 )";
 }
 

@@ -1,6 +1,6 @@
 // The game binary run as a child process: an input script it cannot run is one error line and
 // status 2, before a frame and with the store untouched (or, found when its frame comes, after
-// the frames before it).
+// the frames before it); a hang-up saves and ends the game as a termination does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/store.h"
+#include "game/collection/role_mgr.h"
 #include "game/user_mgr.h"
 #include "support/temp_dir.h"
 
@@ -213,6 +214,60 @@ TEST_F(ExitStatusTest, ATapOnWhatIsNotThereAtItsFrameEndsTheRunWithStatus2) {
     auto store = engine::Store::Open(Data());
     EXPECT_EQ(store->GetInt(UserMgr::CoinKey), 1234);
     EXPECT_EQ(store->GetInt(UserMgr::GradeHighesKey), 56);
+}
+
+// SIGHUP, SIGTERM and SIGINT end the game through its normal exit, which saves what is saved
+// on a loss of focus (the gift bags are stored by nothing else); SIGKILL shows that without
+// that exit the save is not made. A hang-up ignored when the game starts (nohup) stays ignored.
+TEST_F(ExitStatusTest, AHangUpSavesAndEndsTheGameAsATerminationDoes) {
+    struct Case {
+        int signal;
+        bool hangUpIgnored;
+        std::string end;
+        bool saved;
+    };
+    const Case cases[] = {
+        {SIGHUP, false, "exit 0", true},
+        {SIGTERM, false, "exit 0", true},
+        {SIGINT, false, "exit 0", true},
+        {SIGKILL, false, "signal " + std::to_string(SIGKILL), false},
+        {SIGHUP, true, "still running", false},
+    };
+    const std::string giftsKey(RoleMgr::_roleGiftskeys);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << c.signal << (c.hangUpIgnored ? " ign" : ""));
+        const std::string data =
+            dir_.File("signal" + std::to_string(c.signal) + (c.hangUpIgnored ? "ign" : ""));
+        {
+            auto store = engine::Store::Open(data);
+            store->SetInt(UserMgr::CoinKey, 1234);
+        }
+        const std::string log = data + ".log";
+        if (c.hangUpIgnored) {
+            signal(SIGHUP, SIG_IGN);  // inherited by the child, as nohup does
+        }
+        const pid_t pid =
+            SpawnGame({"--headless", "--data-dir", data, "--log", log}, dir_.File("stderr.txt"));
+        if (c.hangUpIgnored) {
+            signal(SIGHUP, SIG_DFL);
+        }
+        ASSERT_GT(pid, 0);
+        // Until every manager is up, so there is something to save.
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        while (WholeFile(log).find("StartGame: Analytics") == std::string::npos &&
+               Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(WholeFile(log).find("StartGame: Analytics"), std::string::npos);
+        kill(pid, c.signal);
+        const auto limit = std::chrono::seconds(c.hangUpIgnored ? 1 : 30);
+        EXPECT_EQ(AwaitEnd(pid, limit), c.end);
+        auto store = engine::Store::Open(data);
+        EXPECT_EQ(store->HasKey(giftsKey), c.saved);
+        EXPECT_EQ(WholeFile(log).find("保存数据") != std::string::npos, c.saved);
+        EXPECT_EQ(store->GetInt(UserMgr::CoinKey), 1234);
+    }
 }
 
 }  // namespace
