@@ -47,8 +47,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.drawEveryFrame = true;
         } else if (flag == "--frames") {
             long long n = 0;
-            if (!value(text) || !ParseInt(text, n) || n < 0 || n > 1'000'000'000) {
-                return fail("--frames wants a whole number of frames, 0 or more");
+            // A run without the flag goes on until quit; "0" as a count is a slip, not that.
+            if (!value(text) || !ParseInt(text, n) || n < 1 || n > 1'000'000'000) {
+                return fail("--frames wants a whole number of frames from 1 to 1000000000");
             }
             o.frames = static_cast<int>(n);
         } else if (flag == "--dt") {
@@ -93,11 +94,11 @@ std::string HelpText() {
   --headless            no window, no audio device; draws offscreen; fixed frame time
   --draw-every-frame    headless: draw every frame (else only the frames screenshots ask for;
                         the game runs the same either way)
-  --frames N            end after N frames
+  --frames N            end after N frames (from 1; without it the run lasts until quit)
   --dt S                frame time in seconds for headless runs (default 1/60)
   --seed N              seed of the random source
   --data-dir DIR        folder of the save store (made if missing)
-  --script FILE         input script (see below)
+  --script FILE         input script (see below), read and checked before the first frame
   --autoplay            a bot plays through the real controls, run after run
   --autoplay-miss P     with probability P the bot takes the wrong step
   --report FILE         JSON summary of the run at exit
@@ -118,6 +119,17 @@ Input script lines ('#' starts a comment):
   at F show VIEW        show a view class through the UI manager (uiBoxRewarView, uiSetview)
   at F screenshot FILE
   at F quit
+Frames count from 1 and never go down from one line to the next. A script that cannot run (no
+such file, a folder, FIFO or device, over 1 MiB, bytes that are not UTF-8 text, a bad line, a
+view class or bind field the game does not know, a line after the quit or past --frames) is
+one error line naming the file and the line, and the game exits with status 2 before its first
+frame. A line that finds nothing when its frame comes (a view not loaded, no node at a path)
+ends the run the same way, with status 2, after saving as a normal exit does; a tap on a
+control that is there but hidden or covered lands where a finger's would, and the run goes on.
+
+Exit status: 0 a good run; 1 the game could not start or an output could not be written; 2 a
+bad command line or input script. SIGINT, SIGTERM and SIGHUP save and end the run as a normal
+exit does.
 )";
 }
 

@@ -12,17 +12,17 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    int frames = 0;              // 0: until quit
-    float dt = 1.0f / 60.0f;     // frame time of headless runs
+    int frames = 0;           // 0 (no --frames): until quit
+    float dt = 1.0f / 60.0f;  // frame time of headless runs
     // Headless runs draw only the frames screenshots ask for, unless this says every frame.
     bool drawEveryFrame = false;
     std::optional<unsigned> seed;
-    std::string dataDir;         // "" : the platform's preference folder
-    std::string packagePath;     // "" : brickhop.zip beside the executable
-    std::string bundleDir;       // "" : streamingassets/ beside the executable
+    std::string dataDir;      // "" : the platform's preference folder
+    std::string packagePath;  // "" : brickhop.zip beside the executable
+    std::string bundleDir;    // "" : streamingassets/ beside the executable
     std::string script;
     bool autoplay = false;
-    float autoplayMiss = 0;      // chance of a wrong step, 0..1
+    float autoplayMiss = 0;  // chance of a wrong step, 0..1
     std::string report;
     std::string screenshot;
     std::string dumpScene;

@@ -1,8 +1,6 @@
 #include "app/game_app.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "app/autoplay.h"
@@ -33,6 +31,7 @@
 #include "ui/ui_mgr.h"
 #include "ui/ui_mgr_bind.h"
 #include "ui/ui_view_registry.h"
+#include "ui/views/all_components.h"
 
 namespace app {
 
@@ -90,6 +89,11 @@ bool GameApp::Boot() {
         }
         logFileSet_ = true;
     }
+    // The script before anything else: a script that cannot run ends the boot with the store
+    // untouched.
+    if (!ReadScript()) {
+        return false;
+    }
     RunStats::Reset();
     if (!ConfigureFolders()) {
         return false;
@@ -99,7 +103,7 @@ bool GameApp::Boot() {
     engine::random::Seed(seed);
     engine::log::Info(engine::Format("Random seed {0}", seed));
     engine::log::Info("Allocator " + engine::memory::AllocatorName());
-    if (!StartEngine() || !ReadScript()) {
+    if (!StartEngine()) {
         return false;
     }
     if (options_.autoplay) {
@@ -169,15 +173,14 @@ bool GameApp::ReadScript() {
     if (options_.script.empty()) {
         return true;
     }
-    std::ifstream in(options_.script, std::ios::binary);
-    if (!in) {
-        engine::log::Error("Cannot read the input script " + options_.script);
+    // Its names are checked against the game's views and binds, so those are registered now.
+    RegisterAllComponents(engine::ComponentRegistry::Global());
+    std::vector<ScriptEvent> events;
+    if (std::string fault = LoadInputScript(options_.script, options_.frames, events);
+        !fault.empty()) {
+        engine::log::Error(fault);
+        scriptFault_ = true;
         return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ParsedScript parsed = ParseInputScript(text);
-    for (const std::string& error : parsed.errors) {
-        engine::log::Error("input script " + options_.script + ": " + error);
     }
     ScriptHooks hooks;
     hooks.viewNode = &GameApp::ViewNode;
@@ -189,7 +192,7 @@ bool GameApp::ReadScript() {
     };
     // The quit line's frame still runs; the loop ends after it.
     hooks.quit = [this] { quitAfterFrame_ = true; };
-    script_ = std::make_unique<ScriptRunner>(std::move(parsed.events), std::move(hooks));
+    script_ = std::make_unique<ScriptRunner>(std::move(events), std::move(hooks), options_.script);
     return true;
 }
 
@@ -247,6 +250,10 @@ bool GameApp::Step() {
         const int next = frames_ + 1;
         if (script_) {
             script_->BeforeFrame(next, GetInput());
+            if (script_->Failed()) {
+                scriptFault_ = true;
+                return false;
+            }
         }
         if (bot_) {
             bot_->BeforeFrame(next, engine_->GetClock().now, GetInput());
@@ -292,6 +299,9 @@ bool GameApp::Finish() {
 }
 
 int GameApp::ExitCode(bool finished) const {
+    if (scriptFault_) {
+        return 2;
+    }
     return ok_ && !SceneFailed() && finished ? 0 : 1;
 }
 

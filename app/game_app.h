@@ -10,9 +10,12 @@
 // driver run it. At the end, Finish writes what the command line asked for: the screenshot of
 // the last frame, the scene dump and the run report.
 //
-// Failing safe: a missing package or folder of packed files, a driver that cannot start, an
-// unreadable script or log file fail the boot (Ok() false, logged); a main scene that does not
-// load ends the loop with SceneFailed(). Either way the exit code says so.
+// Failing safe: a missing package or folder of packed files, a driver that cannot start or a log
+// file that cannot be opened fail the boot (Ok() false, logged); a main scene that does not
+// load ends the loop with SceneFailed(). Either way the exit code says so (1). An input script
+// is read and checked first of all: one that cannot run fails the boot before the store is
+// opened, and one whose line finds nothing to act on when its frame comes ends the loop before
+// that frame; both are one logged line and exit code 2, as a bad command line is.
 //
 // The app makes and owns the one home of the game's shared state (engine::Services: the UI
 // manager's state, the resource queues, the audio channels, cached singletons, the links to the
@@ -66,7 +69,8 @@ public:
     void Run();
     // Writes --screenshot, --dump-scene and --report; false when one of them failed (logged).
     bool Finish();
-    // The exit code of the run: 0, or 1 when the boot, the scene or an output failed.
+    // The exit code of the run: 0; 2 when the input script was refused or failed; else 1 when
+    // the boot, the scene or an output failed.
     int ExitCode(bool finished) const;
 
     RunReport Report() const;
@@ -98,6 +102,7 @@ private:
     bool logFileSet_ = false;
     int frames_ = 0;
     bool quitAfterFrame_ = false;
+    bool scriptFault_ = false;
     std::uint64_t errorsAtBoot_ = 0;
     std::uint64_t warningsAtBoot_ = 0;
     std::shared_ptr<BootState> boot_;

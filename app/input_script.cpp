@@ -1,8 +1,14 @@
 #include "app/input_script.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace app {
@@ -109,16 +115,85 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     return {};
 }
 
+// Where a line stops being text: the first byte that is a control character (other than a tab
+// or the carriage return of a CRLF line end) or not part of well-formed UTF-8. Empty when the
+// whole line is text.
+std::string NotText(std::string_view line) {
+    auto fault = [&](std::size_t at, const char* what) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(line[at]));
+        return std::string("byte ") + hex + " at column " + std::to_string(at + 1) + " " + what;
+    };
+    for (std::size_t i = 0; i < line.size();) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+                return fault(i, "is a control character, not script text");
+            }
+            ++i;
+            continue;
+        }
+        // The length of the sequence a lead byte starts, and the range of its second byte
+        // (which rules out overlong forms, surrogates and code points past U+10FFFF).
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return fault(i, "is not UTF-8 text");
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const std::size_t at = i + k;
+            if (at >= line.size()) {
+                return fault(i, "starts a UTF-8 sequence the line cuts short");
+            }
+            const auto next = static_cast<unsigned char>(line[at]);
+            const unsigned char min = k == 1 ? low : 0x80;
+            const unsigned char max = k == 1 ? high : 0xBF;
+            if (next < min || next > max) {
+                return fault(i, "is not UTF-8 text");
+            }
+        }
+        i += length;
+    }
+    return {};
+}
+
+std::string SystemError(int error) {
+    return std::strerror(error);
+}
+
 }  // namespace
 
-ParsedScript ParseInputScript(std::string_view text) {
+ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
     ParsedScript script;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     int lineNumber = 0;
+    // The last good line, for the frame order, and the first quit, after which nothing runs.
+    int previousFrame = 0, previousLine = 0;
+    int quitFrame = 0, quitLine = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++lineNumber;
+        auto refuse = [&](std::string reason) {
+            script.errors.push_back({lineNumber, std::move(reason)});
+        };
+        if (std::string junk = NotText(line); !junk.empty()) {
+            refuse(std::move(junk));
+            continue;
+        }
         if (const auto hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
@@ -129,14 +204,117 @@ ParsedScript ParseInputScript(std::string_view text) {
         ScriptEvent event;
         event.line = lineNumber;
         if (std::string fault = ParseLine(words, event); !fault.empty()) {
-            script.errors.push_back("line " + std::to_string(lineNumber) + ": " + fault);
+            refuse(std::move(fault));
             continue;
         }
+        const std::string frame = "frame " + std::to_string(event.frame);
+        if (event.frame < previousFrame) {
+            refuse(frame + " comes before frame " + std::to_string(previousFrame) + " of line " +
+                   std::to_string(previousLine) + ": lines go in frame order");
+            continue;
+        }
+        if (quitLine && event.frame > quitFrame) {
+            refuse(frame + " is after the quit on line " + std::to_string(quitLine) +
+                   ": it would never run");
+            continue;
+        }
+        if (lastFrame > 0 && event.frame > lastFrame) {
+            refuse(frame + " is after the run's last frame, " + std::to_string(lastFrame) +
+                   " (--frames): it would never run");
+            continue;
+        }
+        if (event.kind == ScriptEvent::Kind::Quit && !quitLine) {
+            quitFrame = event.frame;
+            quitLine = lineNumber;
+        }
+        previousFrame = event.frame;
+        previousLine = lineNumber;
         script.events.push_back(std::move(event));
     }
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return script;
+}
+
+std::string ReadInputScript(const std::string& path, std::string& text) {
+    text.clear();
+    // The status first: opening a FIFO would wait for a writer, and a device may never end.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? "no such file" : "cannot be read: " + SystemError(errno);
+    }
+    auto notAFile = [](const struct stat& s) -> std::string {
+        if (S_ISREG(s.st_mode)) {
+            return {};
+        }
+        if (S_ISDIR(s.st_mode)) {
+            return "is a folder, not a script file";
+        }
+        if (S_ISFIFO(s.st_mode)) {
+            return "is a FIFO, not a script file";
+        }
+        if (S_ISSOCK(s.st_mode)) {
+            return "is a socket, not a script file";
+        }
+        return "is a device, not a script file";
+    };
+    const std::string cap =
+        "past the " + std::to_string(kMaxScriptBytes / 1024 / 1024) + " MiB a script may hold";
+    if (std::string fault = notAFile(status); !fault.empty()) {
+        return fault;
+    }
+    if (static_cast<unsigned long long>(status.st_size) > kMaxScriptBytes) {
+        return "is " + std::to_string(status.st_size) + " bytes, " + cap;
+    }
+    // Non-blocking, and checked again once open: the path may have been swapped meanwhile.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return "cannot be read: " + SystemError(errno);
+    }
+    std::string fault;
+    if (::fstat(fd, &status) != 0) {
+        fault = "cannot be read: " + SystemError(errno);
+    } else {
+        fault = notAFile(status);
+    }
+    // One byte past the cap tells a file that grew since its status was read.
+    char buffer[64 * 1024];
+    while (fault.empty()) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fault = "cannot be read: " + SystemError(errno);
+        } else if (got == 0) {
+            break;
+        } else if (text.size() + static_cast<std::size_t>(got) > kMaxScriptBytes) {
+            fault = "grew while read, " + cap;
+        } else {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (!fault.empty()) {
+        text.clear();
+    }
+    return fault;
+}
+
+std::string ScriptFaultLine(const std::string& path, const std::vector<ScriptError>& errors) {
+    if (errors.empty()) {
+        return {};
+    }
+    const ScriptError* first = &errors.front();
+    for (const ScriptError& error : errors) {
+        if (error.line < first->line) {
+            first = &error;
+        }
+    }
+    std::string line = "input script " + path + " " + first->Text();
+    if (errors.size() > 1) {
+        line += " (and " + std::to_string(errors.size() - 1) + " more bad line" +
+                (errors.size() > 2 ? "s)" : ")");
+    }
+    return line;
 }
 
 }  // namespace app

@@ -12,11 +12,19 @@
 //   at F screenshot FILE
 //   at F quit
 //
-// '#' starts a comment; blank lines are skipped. Parsing keeps every good line and reports each
-// bad one with its line number, so a typo does not cost the rest of the script. Frames count
-// from 1, the first frame of the run.
+// '#' starts a comment; blank lines are skipped; a UTF-8 byte order mark at the start is
+// allowed. Frames count from 1, the first frame of the run, and never go down from one line to
+// the next: a script is a timeline, and a frame lower than the line before it is a typo far
+// more often than an intent (a run that reordered it would play something else than was read).
+//
+// A script is read and checked whole before the first frame (ReadInputScript, then the names
+// against the game's view registry: CheckScriptNames in script_runner.h). Parsing goes on past
+// a bad line so that every fault is known, but a script with any fault does not run: the caller
+// reports the first one (ScriptFaultLine) and the run ends with status 2.
 #pragma once
 
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +46,37 @@ struct ScriptEvent {
     int line = 0;          // where it came from, for messages
 };
 
-struct ParsedScript {
-    std::vector<ScriptEvent> events;  // in frame order (stable for one frame)
-    std::vector<std::string> errors;  // "line N: ..." for every refused line
+// A refused line: its number (from 1) and why.
+struct ScriptError {
+    int line = 0;
+    std::string reason;
+    std::string Text() const { return "line " + std::to_string(line) + ": " + reason; }
+    friend std::ostream& operator<<(std::ostream& out, const ScriptError& error) {
+        return out << error.Text();
+    }
 };
 
-ParsedScript ParseInputScript(std::string_view text);
+struct ParsedScript {
+    std::vector<ScriptEvent> events;  // the good lines, in file (and so frame) order
+    std::vector<ScriptError> errors;  // every refused line, by line number
+};
+
+// The most a script file may hold. A hand-written or generated script of a long session is a
+// few kilobytes; a megabyte is some forty thousand lines.
+inline constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+
+// Parses script text. `lastFrame` > 0 is the run's last frame (--frames): a line after it would
+// never run and is refused, as is a line after the frame of a quit line.
+ParsedScript ParseInputScript(std::string_view text, int lastFrame = 0);
+
+// Reads a script file whole into `text`, without blocking and without reading past the cap:
+// the path must name a regular file (not a folder, FIFO, device or socket, which are refused
+// from their status before anything is opened) of at most kMaxScriptBytes. Empty on success,
+// else the reason ("is a folder, not a script file").
+std::string ReadInputScript(const std::string& path, std::string& text);
+
+// The one line that reports a script's faults: the first (by line) with the file and the line
+// number, and how many more there are.
+std::string ScriptFaultLine(const std::string& path, const std::vector<ScriptError>& errors);
 
 }  // namespace app

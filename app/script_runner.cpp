@@ -26,10 +26,6 @@ engine::Component* FindBind(engine::Node& node, const std::string& bindType) {
     return nullptr;
 }
 
-std::string Where(const ScriptEvent& event) {
-    return "input script line " + std::to_string(event.line) + ": ";
-}
-
 }  // namespace
 
 engine::Node* BindFieldNode(engine::Node& viewRoot, const std::string& viewClass,
@@ -61,6 +57,9 @@ engine::Node* BindFieldNode(engine::Node& viewRoot, const std::string& viewClass
 }
 
 void ScriptRunner::BeforeFrame(int frame, engine::Input& input) {
+    if (Failed()) {
+        return;
+    }
     for (auto it = pendingKeyUps_.begin(); it != pendingKeyUps_.end();) {
         if (it->frame <= frame) {
             input.InjectKey(it->key, false);
@@ -69,9 +68,16 @@ void ScriptRunner::BeforeFrame(int frame, engine::Input& input) {
             ++it;
         }
     }
-    while (next_ < events_.size() && events_[next_].frame <= frame) {
+    while (!Failed() && next_ < events_.size() && events_[next_].frame <= frame) {
         Run(events_[next_++], input);
     }
+}
+
+void ScriptRunner::Fail(const ScriptEvent& event, const std::string& reason) {
+    fault_ = "input script " + (source_.empty() ? std::string() : source_ + " ") + "line " +
+             std::to_string(event.line) + ": " + reason + " at frame " +
+             std::to_string(event.frame) + "; the script stops here";
+    engine::log::Error(fault_);
 }
 
 void ScriptRunner::Run(const ScriptEvent& event, engine::Input& input) {
@@ -85,12 +91,12 @@ void ScriptRunner::Run(const ScriptEvent& event, engine::Input& input) {
                 return;
             }
             auto* rect = target->GetComponent<engine::RectTransform>();
-            // Tap logs its own fault when the control is on no live canvas.
             if (!rect) {
-                engine::log::Error(Where(event) + "\"" + target->Name() + "\" is not a UI control");
-            } else {
-                engine::ui::Tap(*rect);
+                Fail(event, "\"" + target->Name() + "\" is not a UI control");
+                return;
             }
+            // A control on no live canvas (hidden with its view) takes no tap; Tap logs it.
+            engine::ui::Tap(*rect);
             return;
         }
         case Kind::TapXY:
@@ -107,7 +113,7 @@ void ScriptRunner::Run(const ScriptEvent& event, engine::Input& input) {
             return;
         case Kind::Show:
             if (!hooks_.showView || !hooks_.showView(event.view)) {
-                engine::log::Error(Where(event) + "no view class " + event.view + " to show");
+                Fail(event, "the game cannot show view " + event.view);
             }
             return;
         case Kind::Screenshot:
@@ -123,16 +129,16 @@ void ScriptRunner::Run(const ScriptEvent& event, engine::Input& input) {
     }
 }
 
-engine::Node* ScriptRunner::FieldTarget(const ScriptEvent& event) const {
+engine::Node* ScriptRunner::FieldTarget(const ScriptEvent& event) {
     engine::Node* root = hooks_.viewNode ? hooks_.viewNode(event.view) : nullptr;
     if (!root) {
-        engine::log::Error(Where(event) + "view " + event.view + " is not loaded");
+        Fail(event, "view " + event.view + " is not loaded");
         return nullptr;
     }
     std::string why;
     engine::Node* node = BindFieldNode(*root, event.view, event.field, why);
     if (!node) {
-        engine::log::Error(Where(event) + why);
+        Fail(event, why);
         return nullptr;
     }
     if (event.childPath.empty()) {
@@ -140,13 +146,12 @@ engine::Node* ScriptRunner::FieldTarget(const ScriptEvent& event) const {
     }
     engine::Node* child = node->Find(event.childPath);
     if (!child) {
-        engine::log::Error(Where(event) + "no node " + event.childPath + " below " + event.view +
-                           "." + event.field);
+        Fail(event, "no node " + event.childPath + " below " + event.view + "." + event.field);
     }
     return child;
 }
 
-engine::Node* ScriptRunner::PathTarget(const ScriptEvent& event) const {
+engine::Node* ScriptRunner::PathTarget(const ScriptEvent& event) {
     const std::string& path = event.path;
     const auto slash = path.find('/');
     const std::string first = path.substr(0, slash);
@@ -168,8 +173,60 @@ engine::Node* ScriptRunner::PathTarget(const ScriptEvent& event) const {
             }
         }
     }
-    engine::log::Error(Where(event) + "no node at " + path);
+    Fail(event, "no node at " + path);
     return nullptr;
+}
+
+std::vector<ScriptError> CheckScriptNames(const std::vector<ScriptEvent>& events) {
+    std::vector<ScriptError> errors;
+    const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    for (const ScriptEvent& event : events) {
+        auto refuse = [&](std::string reason) {
+            errors.push_back({event.line, std::move(reason)});
+        };
+        if (event.kind == ScriptEvent::Kind::Show) {
+            if (!UIViewRegistry::Contains(event.view)) {
+                refuse("the game has no view class " + event.view + " to show");
+            }
+            continue;
+        }
+        if (event.kind != ScriptEvent::Kind::TapField) {
+            continue;
+        }
+        if (!UIViewRegistry::Contains(event.view)) {
+            refuse("the game has no view class " + event.view);
+            continue;
+        }
+        const std::string bindName = UIViewRegistry::BindName(event.view);
+        const engine::ComponentEntry* bind = registry.Find(bindName);
+        const engine::FieldEntry* field = bind ? bind->FindField(event.field) : nullptr;
+        if (!bind) {
+            refuse("view " + event.view + " has no bind component (" + bindName + ")");
+        } else if (!field || !field->get) {
+            refuse(bindName + " has no field " + event.field);
+        } else if (field->shape.kind != engine::FieldKind::NodeRef &&
+                   field->shape.kind != engine::FieldKind::ComponentRef) {
+            refuse(bindName + "." + event.field + " is not a control reference");
+        }
+    }
+    return errors;
+}
+
+std::string LoadInputScript(const std::string& path, int lastFrame,
+                            std::vector<ScriptEvent>& events) {
+    events.clear();
+    std::string text;
+    if (std::string fault = ReadInputScript(path, text); !fault.empty()) {
+        return "input script " + path + ": " + fault;
+    }
+    ParsedScript parsed = ParseInputScript(text, lastFrame);
+    std::vector<ScriptError> names = CheckScriptNames(parsed.events);
+    parsed.errors.insert(parsed.errors.end(), names.begin(), names.end());
+    if (!parsed.errors.empty()) {
+        return ScriptFaultLine(path, parsed.errors);
+    }
+    events = std::move(parsed.events);
+    return {};
 }
 
 }  // namespace app

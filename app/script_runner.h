@@ -3,9 +3,17 @@
 // so a control hidden or covered does not receive a scripted tap.
 //
 // The runner knows nothing of the game's views: the game binary gives it the lookups (the node
-// of a loaded view class, the UI layer roots, showing a view by class). A line that names a
-// view that is not loaded (or, to show, a class the game lacks), a field that does not exist or
-// a node that is not there is logged as an error, and the run goes on.
+// of a loaded view class, the UI layer roots, showing a view by class). What the names of a
+// script ask for is checked before the first frame (CheckScriptNames: view classes and bind
+// fields the registries know); what can only be known when a line's frame comes is checked then:
+// a view that is not loaded at that frame, a node path or child that is not there, a node that
+// is no UI control, a view the UI manager cannot show. Such a line ends the script: it is
+// logged as one error naming the file and the line, no later line runs, and Failed() says so
+// (the game then ends the run with status 2). A script that taps what is not there has lost
+// its way, and every later line would act on a screen other than the one it was written for.
+//
+// A control that is there but hidden, inactive or covered is another matter: the tap lands
+// where a finger's would (on what covers it, or on nothing), and the script goes on.
 #pragma once
 
 #include <functional>
@@ -33,20 +41,28 @@ struct ScriptHooks {
 
 class ScriptRunner {
 public:
-    ScriptRunner(std::vector<ScriptEvent> events, ScriptHooks hooks)
-        : events_(std::move(events)), hooks_(std::move(hooks)) {}
+    // `source` names the script in messages (its file).
+    ScriptRunner(std::vector<ScriptEvent> events, ScriptHooks hooks, std::string source = {})
+        : events_(std::move(events)), hooks_(std::move(hooks)), source_(std::move(source)) {}
 
-    // Feeds the events of `frame` (1 = the first frame); call before that frame runs.
+    // Feeds the events of `frame` (1 = the first frame); call before that frame runs. Nothing
+    // more once the script has failed.
     void BeforeFrame(int frame, engine::Input& input);
     bool Finished() const { return next_ >= events_.size() && pendingKeyUps_.empty(); }
+    // A line found nothing to act on when its frame came; Fault() is the line that was logged.
+    bool Failed() const { return !fault_.empty(); }
+    const std::string& Fault() const { return fault_; }
 
 private:
     void Run(const ScriptEvent& event, engine::Input& input);
-    engine::Node* FieldTarget(const ScriptEvent& event) const;
-    engine::Node* PathTarget(const ScriptEvent& event) const;
+    engine::Node* FieldTarget(const ScriptEvent& event);
+    engine::Node* PathTarget(const ScriptEvent& event);
+    void Fail(const ScriptEvent& event, const std::string& reason);
 
     std::vector<ScriptEvent> events_;
     ScriptHooks hooks_;
+    std::string source_;
+    std::string fault_;
     std::size_t next_ = 0;
     struct KeyUp {
         int frame;
@@ -61,5 +77,18 @@ private:
 // field or reference.
 engine::Node* BindFieldNode(engine::Node& viewRoot, const std::string& viewClass,
                             const std::string& field, std::string& why);
+
+// The names of a parsed script the game does not know, as refused lines: a view class the view
+// registry lacks (tap VIEW.FIELD, show VIEW), a field the view's bind component does not
+// declare, or one that refers to no control. Uses the global component registry: the game's
+// components must be registered first.
+std::vector<ScriptError> CheckScriptNames(const std::vector<ScriptEvent>& events);
+
+// The script file at `path` read, parsed and checked whole, for a run whose last frame is
+// `lastFrame` (0: no limit). Empty with `events` filled when it may run; otherwise the one line
+// that says why not ("input script FILE line N: ..." or "input script FILE: ..."), and `events`
+// is empty.
+std::string LoadInputScript(const std::string& path, int lastFrame,
+                            std::vector<ScriptEvent>& events);
 
 }  // namespace app

@@ -87,8 +87,6 @@ TEST_F(GameAppTest, ABootThatCannotStartSaysWhyAndFails) {
          "is missing: build the game first, or give --package"},
         {"no bundles", [](app::Options& o, const std::string& d) { o.bundleDir = d + "/none"; },
          "is missing: build the game first, or give --bundles"},
-        {"no script", [](app::Options& o, const std::string& d) { o.script = d + "/none.txt"; },
-         "Cannot read the input script "},
         {"no log file",
          [](app::Options& o, const std::string& d) { o.log = d + "/missing/dir/log.txt"; },
          "Cannot open the log file "},

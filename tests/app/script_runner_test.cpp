@@ -8,6 +8,7 @@
 #include "app/script_runner.h"
 #include "engine/component_registry.h"
 #include "engine/ui_test_support.h"
+#include "ui/views/all_components.h"
 
 namespace {
 
@@ -53,15 +54,18 @@ public:
         return hooks;
     }
 
-    void Play(const std::string& text, int frames) {
+    // Plays `text` for `frames` frames; the runner's fault, empty when none.
+    std::string Play(const std::string& text, int frames) {
         auto script = app::ParseInputScript(text);
-        ASSERT_TRUE(script.errors.empty());
-        app::ScriptRunner runner(std::move(script.events), Hooks());
+        EXPECT_TRUE(script.errors.empty());
+        app::ScriptRunner runner(std::move(script.events), Hooks(), "demo.txt");
         for (int frame = 1; frame <= frames; ++frame) {
             runner.BeforeFrame(frame, input.GetInput());
             engine.RunFrame(uitest::kDt);
             keyHeld.push_back(input.GetInput().KeyHeld(Key::Num1));
         }
+        EXPECT_EQ(runner.Failed(), !runner.Fault().empty());
+        return runner.Fault();
     }
 
     Canvas* canvas = nullptr;
@@ -74,42 +78,85 @@ public:
 };
 
 TEST_F(ScriptRunnerTest, TapsByBindFieldByPathAndByPoint) {
-    Play("at 2 tap uiDemoView.OkBtn\nat 5 tap Main/uiDemoView/OkBtn\nat 8 tapxy 360 340\n", 12);
+    EXPECT_EQ(
+        Play("at 2 tap uiDemoView.OkBtn\nat 5 tap Main/uiDemoView/OkBtn\nat 8 tapxy 360 340\n", 12),
+        "");
     EXPECT_EQ(clicks, 3);
 }
 
-TEST_F(ScriptRunnerTest, AHiddenControlIsNotTapped) {
+// There but hidden: the tap lands where a finger's would (on nothing), and the script goes on.
+TEST_F(ScriptRunnerTest, AHiddenControlIsNotTappedAndTheScriptGoesOn) {
     ok->GetNode().SetActive(false);
-    Play("at 2 tap uiDemoView.OkBtn\n", 5);
+    EXPECT_EQ(Play("at 2 tap uiDemoView.OkBtn\nat 4 quit\n", 5), "");
     EXPECT_EQ(clicks, 0);
-}
-
-TEST_F(ScriptRunnerTest, BadTargetsAreLoggedAndTheRunGoesOn) {
-    LogCapture log;
-    Play(
-        "at 2 tap uiOtherView.OkBtn\nat 3 tap uiDemoView.Missing\nat 4 tap Main/Nowhere\n"
-        "at 5 tap uiDemoView.OkBtn\nat 9 quit\n",
-        10);
-    EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(quit);
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Error, "input script line 1: view uiOtherView is not loaded"));
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Error, "input script line 2: uiDemoViewBind has no field Missing"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "input script line 3: no node at Main/Nowhere"));
 }
 
-TEST_F(ScriptRunnerTest, ShowAsksTheGameForTheViewAndAnUnknownClassIsLogged) {
-    LogCapture log;
-    Play("at 2 show uiDemoView\nat 3 show uiNoSuchView\nat 4 tap uiDemoView.OkBtn\n", 6);
+// A line whose target is not there when its frame comes ends the script: one error naming the
+// file and the line, and no later line runs (the tap and the quit after it).
+TEST_F(ScriptRunnerTest, ATargetMissingAtItsFrameEndsTheScript) {
+    Node::Create("Plain", &canvas->GetNode());
+    struct Case {
+        const char* line;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"at 2 tap uiOtherView.OkBtn", "line 2: view uiOtherView is not loaded at frame 2"},
+        {"at 2 tap uiDemoView.Missing", "line 2: uiDemoViewBind has no field Missing at frame 2"},
+        {"at 2 tap uiDemoView.OkBtn/Nothing",
+         "line 2: no node Nothing below uiDemoView.OkBtn at frame 2"},
+        {"at 2 tap Main/Nowhere", "line 2: no node at Main/Nowhere at frame 2"},
+        {"at 2 tap Main/Plain", "line 2: \"Plain\" is not a UI control at frame 2"},
+        {"at 2 show uiNoSuchView", "line 2: the game cannot show view uiNoSuchView at frame 2"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        clicks = 0;
+        quit = false;
+        const std::string fault = Play(
+            std::string("at 1 key 2\n") + c.line + "\nat 3 tap uiDemoView.OkBtn\nat 4 quit\n", 6);
+        const std::string expected =
+            std::string("input script demo.txt ") + c.fault + "; the script stops here";
+        EXPECT_EQ(fault, expected);
+        EXPECT_EQ(log.CountOf(LogLevel::Error), 1u) << c.line;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, expected)) << c.line;
+        EXPECT_EQ(clicks, 0) << c.line;
+        EXPECT_FALSE(quit) << c.line;
+    }
+}
+
+TEST_F(ScriptRunnerTest, ShowAsksTheGameForTheView) {
+    EXPECT_EQ(Play("at 2 show uiDemoView\nat 4 tap uiDemoView.OkBtn\n", 6), "");
     EXPECT_EQ(shown, std::vector<std::string>{"uiDemoView"});
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Error, "input script line 2: no view class uiNoSuchView to show"));
-    EXPECT_EQ(clicks, 1) << "the run goes on";
+    EXPECT_EQ(clicks, 1);
+}
+
+// Before the first frame: the names a script uses against the game's own views and binds.
+TEST(ScriptNames, AViewOrBindFieldTheGameDoesNotKnowIsRefused) {
+    RegisterAllComponents(ComponentRegistry::Global());
+    const auto script = app::ParseInputScript(
+        "at 1 tap uiLoadView.StartBtn\n"
+        "at 2 tap uiShopView.Content/RoleItem2\n"
+        "at 3 show uiBoxRewarView\n"
+        "at 4 tap uiLoadView.StartButton\n"
+        "at 5 tap uiNoSuchView.OkBtn\n"
+        "at 6 show uiNoSuchView\n"
+        "at 7 tap Main/AnyPath\n");
+    ASSERT_TRUE(script.errors.empty());
+    const std::vector<app::ScriptError> errors = app::CheckScriptNames(script.events);
+    std::vector<std::string> texts;
+    for (const app::ScriptError& error : errors) {
+        texts.push_back(error.Text());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "line 4: uiLoadViewBind has no field StartButton",
+                         "line 5: the game has no view class uiNoSuchView",
+                         "line 6: the game has no view class uiNoSuchView to show",
+                     }));
 }
 
 TEST_F(ScriptRunnerTest, AKeyIsHeldForOneFrame) {
-    Play("at 3 key 1\n", 5);
+    EXPECT_EQ(Play("at 3 key 1\n", 5), "");
     EXPECT_EQ(keyHeld, (std::vector<bool>{false, false, true, false, false}));
 }
 
