@@ -142,6 +142,7 @@ protected:
         app::ScriptRunner runner(std::move(parsed.events), std::move(hooks));
         for (int frame = 1; frame <= last + after; ++frame) {
             runner.BeforeFrame(frame, game_->GetInput());
+            ASSERT_FALSE(runner.Failed()) << "a line's target was not there at its frame";
             ASSERT_TRUE(game_->Step());
         }
     }
