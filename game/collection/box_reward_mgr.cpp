@@ -44,7 +44,6 @@ bool BoxRewardMgr::IsOwned(int roleId) const {
 void BoxRewardMgr::ReadInfo() {
     _curRoleBox.clear();
     engine::Store& store = engine::Store::Current();
-    engine::Store::Batch batch(store);
     const stored_value::ListCap cap = stored_value::CapForTable(
         static_cast<std::size_t>(_boxRewardCofig ? std::max(0, _boxRewardCofig->count()) : 0));
     stored_value::Refusal refusal;

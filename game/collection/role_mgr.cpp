@@ -122,8 +122,10 @@ stored_value::ListCap RoleMgr::RoleListCap() const {
 void RoleMgr::ReadRoleInfo() {
     _roles.Clear();
     _roleBages.Clear();
-    // The first start's writes and every recovery reach the store together.
-    engine::Store::Batch batch(engine::Store::Current());
+    // The first start's writes go in one batch at the end; a recovery is its own batch (with
+    // the copy of what it replaces).
+    bool storeOwned = false;
+    bool storeCurrent = false;
 
     const stored_value::ListCap roleCap = RoleListCap();
     std::vector<RoleConfig> roles;
@@ -176,7 +178,7 @@ void RoleMgr::ReadRoleInfo() {
     } else if (!ownsStart && _roles.Contains(kStartRoleId)) {
         // A first start, or a list that lost the start role: stored at once, so that a session
         // killed before any save still owns it.
-        SaveOwnedRoles();
+        storeOwned = true;
     }
 
     // The current role must be one the player owns.
@@ -208,8 +210,15 @@ void RoleMgr::ReadRoleInfo() {
         }
         case stored_value::ReadResult::Absent:
             _curRoleConfig = StartRole();
-            SaveCurRole();
+            storeCurrent = true;
             break;
+    }
+    engine::Store::Batch batch(engine::Store::Current());
+    if (storeOwned) {
+        SaveOwnedRoles();
+    }
+    if (storeCurrent) {
+        SaveCurRole();
     }
 }
 

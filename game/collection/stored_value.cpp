@@ -267,10 +267,17 @@ int ReadInt(std::string_view key, int defaultValue, int min, int max) {
         value = static_cast<int>(std::clamp<long long>(numbers.front(), min, max));
         recovered = std::to_string(value);
     }
-    engine::Store::Batch batch(store);
-    const std::string kept = CopyAside(store, key, text);
-    if (!kept.empty()) {
-        store.SetInt(key, value);
+    std::string kept;
+    {
+        engine::Store::Batch batch(store);
+        kept = CopyAside(store, key, text);
+        if (!kept.empty()) {
+            store.SetInt(key, value);
+        }
+    }
+    const bool done = !kept.empty() && StoreHolds(store, kept, text) &&
+                      store.GetInt(key, value == INT_MIN ? INT_MAX : INT_MIN) == value;
+    if (done) {
         engine::log::Warning("Stored value of \"" + std::string(key) +
                              "\" cannot be read (a text, not an int); kept as \"" + kept +
                              "\", recovered: " + recovered);

@@ -2,6 +2,7 @@
 // longer than its table allows) is kept aside under "<key>.unreadable", recovered to what the
 // player surely owns, logged once, and survives the next save; out-of-range numbers are clamped.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -309,6 +310,38 @@ TEST_F(StoredNumberTest, OutOfRangeNumbersAreClampedWithAWarningAndStoredClamped
     UserMgr again;
     again.Init();
     EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 0u);
+}
+
+// Another program holds the store's write lock: the text cannot be kept aside, so it stays under
+// its key, and saves leave that key alone until the copy can be made.
+TEST_F(StoredNumberTest, ATextThatCannotBeKeptAsideIsNotOverwrittenBySaves) {
+    engine::Store& store = engine::Store::Current();
+    const std::string damaged = R"([{"Id":1},{"Id":4},{"Id":)";
+    store.SetText("RoleKeys", damaged);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.FilePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    RoleMgr roles;
+    {
+        engine::LogCapture log;
+        roles.Init({});
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                                 "Stored value of \"RoleKeys\" cannot be read (not JSON); it "
+                                 "cannot be kept aside now and stays under its key; in memory: "
+                                 "roles 1, 4"));
+    }
+    EXPECT_TRUE(roles.IsOwnRole(4));
+    roles.SaveRoleInfo();
+    EXPECT_EQ(store.GetText("RoleKeys"), damaged);
+    EXPECT_FALSE(store.HasKey("RoleKeys.unreadable"));
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    roles.SaveRoleInfo();
+    EXPECT_EQ(store.GetText("RoleKeys.unreadable"), damaged);
+    EXPECT_EQ(store.GetText("RoleKeys").find(R"([{"Id":1,)"), 0u);
+    EXPECT_NE(store.GetText("RoleKeys").find(R"({"Id":4,)"), std::string::npos);
 }
 
 }  // namespace
