@@ -184,7 +184,10 @@ void GameController::InitMgrs() {
     });
     LogStartupStep("BoxRewardMgr.Init");
     BoxRewardMgr = std::make_unique<::BoxRewardMgr>();
-    BoxRewardMgr->Init();
+    BoxRewardMgr->Init([](int roleId) {
+        GameController* controller = Instance();
+        return controller && controller->RoleMgr && controller->RoleMgr->IsOwnRole(roleId);
+    });
     LogStartupStep("NoviceGuideMgr.Init");
     NoviceGuideMgr = std::make_unique<::NoviceGuideMgr>();
     NoviceGuideMgr->Init();

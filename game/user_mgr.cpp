@@ -6,6 +6,7 @@
 #include "data/table_database.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "game/collection/stored_value.h"
 #include "ui/tips_mgr.h"
 
 namespace {
@@ -27,11 +28,12 @@ void ShowCurrencyTip(std::string_view text) {
 }  // namespace
 
 void UserMgr::Init() {
-    engine::Store& store = engine::Store::Current();
-    _coin = store.GetInt(CoinKey, 0);
-    _gold = store.GetInt(GoldKey, 0);
-    _historyMaxgrade = store.GetInt(GradeHighesKey, 0);
-    _gateLevel = store.GetInt(GateLevelkey, 1);
+    // Balances and the best score are never negative, the gate level never under 1: a stored
+    // value beyond is clamped (logged, and stored clamped).
+    _coin = stored_value::ReadInt(CoinKey, 0, 0, INT_MAX);
+    _gold = stored_value::ReadInt(GoldKey, 0, 0, INT_MAX);
+    _historyMaxgrade = stored_value::ReadInt(GradeHighesKey, 0, 0, INT_MAX);
+    _gateLevel = stored_value::ReadInt(GateLevelkey, 1, 1, INT_MAX);
     _grade = 0;
 }
 

@@ -6,6 +6,10 @@
 // and OnTryCostCurrency (a price, paid only when the balance covers it; otherwise a tip tells
 // the player and nothing changes). Negative amounts are refused with a logged error.
 //
+// Stored values out of range (negative coins, gold or best score, a gate level under 1) are
+// clamped at Init with a warning; a text under one of these keys is kept aside
+// (game/collection/stored_value.h).
+//
 // Limits: main thread only. The gate level and its table are kept for completeness; nothing in
 // the game moves the gate level.
 #pragma once

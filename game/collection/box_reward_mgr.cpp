@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -10,7 +11,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
-#include "util/stored_json.h"
+#include "game/collection/stored_value.h"
+#include "util/json_writer.h"
 
 namespace {
 
@@ -28,34 +30,64 @@ int ClampToInt(std::int64_t value) {
 BoxRewardMgr::BoxRewardMgr(std::shared_ptr<BoxClockSource> clockSource)
     : _clock(std::move(clockSource)) {}
 
-void BoxRewardMgr::Init() {
+void BoxRewardMgr::Init(std::function<bool(int)> isOwnedRole) {
+    _isOwnedRole = std::move(isOwnedRole);
     _rolesCofig = TableDatabase::Load<RoleConfig>("RoleConfig");
     _boxRewardCofig = TableDatabase::Load<BoxRewardConfig>("BoxRewardConfig");
     ReadInfo();
 }
 
+bool BoxRewardMgr::IsOwned(int roleId) const {
+    return _isOwnedRole && _isOwnedRole(roleId);
+}
+
 void BoxRewardMgr::ReadInfo() {
     _curRoleBox.clear();
-    const stored_json::ReadResult read = stored_json::Read(_BoxKey, _curRoleBox);
-    if (read != stored_json::ReadResult::Read) {
+    engine::Store& store = engine::Store::Current();
+    const stored_value::ListCap cap = stored_value::CapForTable(
+        static_cast<std::size_t>(_boxRewardCofig ? std::max(0, _boxRewardCofig->count()) : 0));
+    stored_value::Refusal refusal;
+    const stored_value::ReadResult read =
+        stored_value::ReadList(_BoxKey, _curRoleBox, cap, refusal);
+    if (read == stored_value::ReadResult::Read) {
+        // A purchase stores the role it buys, not the offer: a box whose role the player owns
+        // leaves the offer here.
+        const auto owned =
+            std::remove_if(_curRoleBox.begin(), _curRoleBox.end(),
+                           [this](const BoxRewardConfig& box) { return IsOwned(box.RoleId); });
+        if (owned != _curRoleBox.end()) {
+            engine::log::Info(
+                "BoxRewardMgr: " + std::to_string(std::distance(owned, _curRoleBox.end())) +
+                " boxes of owned roles leave the offer");
+            _curRoleBox.erase(owned, _curRoleBox.end());
+            SaveInfo();
+        }
+    } else {
+        // The table's boxes, less those of the roles the player owns.
         if (_boxRewardCofig) {
             for (const std::shared_ptr<BoxRewardConfig>& box : *_boxRewardCofig) {
-                if (box) {
+                if (box && !IsOwned(box->RoleId)) {
                     _curRoleBox.push_back(*box);
                 }
             }
         }
-        // A stored offer that cannot be read is left as it is until the next save.
-        if (read == stored_json::ReadResult::Absent) {
+        if (read == stored_value::ReadResult::Absent) {
             SaveInfo();
+        } else {
+            stored_value::KeepAside(_BoxKey, refusal, json_writer::ToJson(_curRoleBox),
+                                    std::to_string(_curRoleBox.size()) +
+                                        " boxes of the table, less those of owned roles");
         }
     }
-    engine::Store& store = engine::Store::Current();
-    _boxTime = store.HasKey(_BoxTimeKey) ? store.GetInt(_BoxTimeKey, 0) : CurrentTime();
+    // A countdown never runs longer than one interval from now.
+    const std::int64_t latest = static_cast<std::int64_t>(CurrentTime()) + kFreeInterval;
+    _boxTime = store.HasKey(_BoxTimeKey)
+                   ? stored_value::ReadInt(_BoxTimeKey, 0, INT_MIN, ClampToInt(latest))
+                   : CurrentTime();
 }
 
 void BoxRewardMgr::SaveInfo() {
-    stored_json::Write(_BoxKey, _curRoleBox);
+    stored_value::Write(_BoxKey, _curRoleBox);
 }
 
 int BoxRewardMgr::CurrentTime() {

@@ -5,16 +5,22 @@
 // The offer is seeded from "BoxRewardConfig" at the first start and stored under "BoxKEY" at
 // once; from then on it is read from the store and only shrinks: a box leaves the offer when
 // its role is acquired by any means (RemoveIsownedBox, called by the role manager). The offer
-// reaches the store again at each loss of focus (SaveInfo). The next free opening is stored
-// under "_BoxTime" when the box is opened.
+// reaches the store again at each loss of focus (SaveInfo), and an opening stores it with the
+// role it grants; a purchase does not, so at each start the boxes of roles the player owns
+// leave the offer (the offer never holds a box of an owned role). The next free opening is
+// stored under "_BoxTime" when the box is opened; a stored time more than one interval ahead
+// of now is clamped to now + 12 hours (logged).
 //
 // Times are whole seconds since 1970 from BoxClock (game/collection/box_clock.h), which the
 // device's clock setting does not move, truncated to 32 bits as stored.
 //
-// Limits: main thread only. A stored offer that cannot be read is logged and replaced in memory
-// by the table's boxes, but stays in the store until the next SaveInfo.
+// A stored offer that cannot be read, or longer than the box table allows, is kept aside and
+// recovered to the table's boxes less those of owned roles (game/collection/stored_value.h).
+//
+// Limits: main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -34,8 +40,9 @@ public:
     // Null: the machine's own clock sources.
     explicit BoxRewardMgr(std::shared_ptr<BoxClockSource> clockSource = nullptr);
 
-    // Loads "RoleConfig" and "BoxRewardConfig", then ReadInfo.
-    void Init();
+    // Loads "RoleConfig" and "BoxRewardConfig", then ReadInfo. `isOwnedRole` tells whether the
+    // player owns a role: boxes of owned roles are never on offer.
+    void Init(std::function<bool(int)> isOwnedRole = {});
     void ReadInfo();
     // Stores the offer under "BoxKEY".
     void SaveInfo();
@@ -64,6 +71,9 @@ public:
     int CurrentTime();
 
 private:
+    bool IsOwned(int roleId) const;
+
+    std::function<bool(int)> _isOwnedRole;
     std::shared_ptr<TableT<RoleConfig>> _rolesCofig;
     std::shared_ptr<TableT<BoxRewardConfig>> _boxRewardCofig;
     std::vector<BoxRewardConfig> _curRoleBox;

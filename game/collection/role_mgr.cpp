@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +12,10 @@
 #include "engine/skeleton.h"
 #include "engine/store.h"
 #include "game/collection/box_reward_mgr.h"
+#include "game/collection/stored_value.h"
 #include "pools/pool_mgr.h"
 #include "resources/resources_database.h"
-#include "util/stored_json.h"
+#include "util/json_writer.h"
 
 namespace {
 
@@ -79,84 +81,204 @@ void RoleMgr::Init(RoleMgrScene scene) {
     ReadRoleInfo();
 }
 
+namespace {
+
+std::string IdList(const std::vector<int>& ids) {
+    std::string text;
+    for (int id : ids) {
+        text += (text.empty() ? "" : ", ") + std::to_string(id);
+    }
+    return text.empty() ? "none" : text;
+}
+
+template <class T>
+std::vector<int> KeysOf(const InsertionMap<int, T>& map) {
+    std::vector<int> ids;
+    for (const auto& [id, value] : map) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// The ids named by a text that does not read as a whole, each once, in text order.
+std::vector<int> SalvageIds(std::string_view text) {
+    std::vector<int> ids;
+    for (long long number : stored_value::SalvageNumbers(text, "Id")) {
+        if (number >= INT_MIN && number <= INT_MAX &&
+            std::find(ids.begin(), ids.end(), static_cast<int>(number)) == ids.end()) {
+            ids.push_back(static_cast<int>(number));
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+stored_value::ListCap RoleMgr::RoleListCap() const {
+    return stored_value::CapForTable(
+        static_cast<std::size_t>(_rolesCofig ? std::max(0, _rolesCofig->count()) : 0));
+}
+
 void RoleMgr::ReadRoleInfo() {
     _roles.Clear();
     _roleBages.Clear();
+    // The first start's writes go in one batch at the end; a recovery is its own batch (with
+    // the copy of what it replaces).
+    bool storeOwned = false;
+    bool storeCurrent = false;
 
+    const stored_value::ListCap roleCap = RoleListCap();
     std::vector<RoleConfig> roles;
-    const stored_json::ReadResult rolesRead = stored_json::Read(_roleKeys, roles);
+    stored_value::Refusal rolesRefusal;
+    const stored_value::ReadResult rolesRead =
+        stored_value::ReadList(_roleKeys, roles, roleCap, rolesRefusal);
     for (RoleConfig& role : roles) {
         const int id = role.Id;
         _roles.TryAdd(id, std::make_shared<RoleConfig>(std::move(role)));
     }
 
-    std::vector<RoleGiftBageCofig> bages;
-    if (stored_json::Read(_roleGiftskeys, bages) == stored_json::ReadResult::Read) {
-        for (RoleGiftBageCofig& bage : bages) {
-            const int id = bage.Id;
-            _roleBages.TryAdd(id, std::make_shared<RoleGiftBageCofig>(std::move(bage)));
-        }
-    }
-
-    // The first start, or a first session that ended without a save (killed before the
-    // application lost focus): the player owns the start role, stored at once with the current
-    // role so that the next start finds both.
-    const bool rolesAbsent = rolesRead == stored_json::ReadResult::Absent;
-    engine::Store::Batch firstRoles(engine::Store::Current());
-    if (rolesAbsent) {
-        if (std::shared_ptr<RoleConfig> start = StartRole()) {
-            const int id = start->Id;
-            _roles.TryAdd(id, std::move(start));
-            SaveOwnedRoles();
-        }
-    }
+    ReadRoleBages();
 
     RoleConfig current;
-    const stored_json::ReadResult currentRead = stored_json::Read(_curRoleKey, current);
-    if (currentRead == stored_json::ReadResult::Read) {
-        _curRoleConfig = std::make_shared<RoleConfig>(std::move(current));
-        engine::log::Info("当前角色id:" + std::to_string(_curRoleConfig->Id));
-        return;
+    stored_value::Refusal currentRefusal;
+    stored_value::ReadResult currentRead =
+        stored_value::ReadJson(_curRoleKey, current, roleCap.bytes, currentRefusal);
+
+    if (rolesRead == stored_value::ReadResult::Refused) {
+        // What the player surely owns: the roles the text still names, the current role (only
+        // owned roles are ever made current) and the start role.
+        std::vector<int> evidence = SalvageIds(rolesRefusal.text);
+        if (currentRead == stored_value::ReadResult::Read) {
+            evidence.push_back(current.Id);
+        } else if (currentRead == stored_value::ReadResult::Refused) {
+            const std::vector<int> ids = SalvageIds(currentRefusal.text);
+            evidence.insert(evidence.end(), ids.begin(), ids.end());
+        }
+        for (int id : evidence) {
+            if (std::shared_ptr<RoleConfig> role = GetRole(id)) {
+                _roles.TryAdd(id, std::move(role));
+            }
+        }
     }
-    _curRoleConfig = StartRole();
-    if (rolesRead == stored_json::ReadResult::Unreadable && _curRoleConfig) {
-        _roles.TryAdd(_curRoleConfig->Id, _curRoleConfig);
+    // The start role is always owned, and always the first acquired.
+    const bool ownsStart = _roles.Contains(kStartRoleId);
+    if (!ownsStart) {
+        if (std::shared_ptr<RoleConfig> start = StartRole()) {
+            InsertionMap<int, std::shared_ptr<RoleConfig>> withStart;
+            withStart.TryAdd(kStartRoleId, std::move(start));
+            for (const auto& [id, role] : _roles) {
+                withStart.TryAdd(id, role);
+            }
+            _roles = std::move(withStart);
+        }
     }
-    // An unreadable current role stays in the store until the next save.
-    if (currentRead == stored_json::ReadResult::Absent) {
+    if (rolesRead == stored_value::ReadResult::Refused) {
+        stored_value::KeepAside(_roleKeys, rolesRefusal, json_writer::ToJson(_roles.Values()),
+                                "roles " + IdList(KeysOf(_roles)));
+    } else if (!ownsStart && _roles.Contains(kStartRoleId)) {
+        // A first start, or a list that lost the start role: stored at once, so that a session
+        // killed before any save still owns it.
+        storeOwned = true;
+    }
+
+    // The current role must be one the player owns.
+    if (currentRead == stored_value::ReadResult::Read && !_roles.Contains(current.Id)) {
+        currentRefusal = {engine::Store::Current().GetText(_curRoleKey),
+                          "role " + std::to_string(current.Id) + " is not owned"};
+        currentRead = stored_value::ReadResult::Refused;
+    }
+    switch (currentRead) {
+        case stored_value::ReadResult::Read:
+            _curRoleConfig = std::make_shared<RoleConfig>(std::move(current));
+            engine::log::Info("当前角色id:" + std::to_string(_curRoleConfig->Id));
+            break;
+        case stored_value::ReadResult::Refused: {
+            // The owned role the text names, or the start role.
+            _curRoleConfig = StartRole();
+            for (int id : SalvageIds(currentRefusal.text)) {
+                if (const std::shared_ptr<RoleConfig>* owned = _roles.Find(id)) {
+                    _curRoleConfig = *owned;
+                    break;
+                }
+            }
+            if (_curRoleConfig) {
+                stored_value::KeepAside(_curRoleKey, currentRefusal,
+                                        json_writer::ToJson(*_curRoleConfig),
+                                        "role " + std::to_string(_curRoleConfig->Id));
+            }
+            break;
+        }
+        case stored_value::ReadResult::Absent:
+            _curRoleConfig = StartRole();
+            storeCurrent = true;
+            break;
+    }
+    engine::Store::Batch batch(engine::Store::Current());
+    if (storeOwned) {
+        SaveOwnedRoles();
+    }
+    if (storeCurrent) {
         SaveCurRole();
     }
 }
 
+void RoleMgr::ReadRoleBages() {
+    const stored_value::ListCap cap = stored_value::CapForTable(
+        static_cast<std::size_t>(_roleGiftBages ? std::max(0, _roleGiftBages->count()) : 0));
+    std::vector<RoleGiftBageCofig> bages;
+    stored_value::Refusal refusal;
+    switch (stored_value::ReadList(_roleGiftskeys, bages, cap, refusal)) {
+        case stored_value::ReadResult::Read:
+            for (RoleGiftBageCofig& bage : bages) {
+                const int id = bage.Id;
+                _roleBages.TryAdd(id, std::make_shared<RoleGiftBageCofig>(std::move(bage)));
+            }
+            break;
+        case stored_value::ReadResult::Refused:
+            for (int id : SalvageIds(refusal.text)) {
+                if (std::shared_ptr<RoleGiftBageCofig> bage = GetBageCofig(id)) {
+                    _roleBages.TryAdd(id, std::move(bage));
+                }
+            }
+            stored_value::KeepAside(_roleGiftskeys, refusal,
+                                    json_writer::ToJson(_roleBages.Values()),
+                                    "gift bags " + IdList(KeysOf(_roleBages)));
+            break;
+        case stored_value::ReadResult::Absent:
+            break;
+    }
+}
+
 void RoleMgr::SaveOwnedRoles() {
-    stored_json::Write(_roleKeys, _roles.Values());
+    stored_value::Write(_roleKeys, _roles.Values());
 }
 
 void RoleMgr::SaveRoleInfo() {
     SaveOwnedRoles();
-    stored_json::Write(_roleGiftskeys, _roleBages.Values());
+    stored_value::Write(_roleGiftskeys, _roleBages.Values());
     if (_curRoleConfig) {
-        stored_json::Write(_curRoleKey, *_curRoleConfig);
+        stored_value::Write(_curRoleKey, *_curRoleConfig);
     }
     SaveCurRole();
 }
 
 void RoleMgr::SaveCurRole() {
     RoleConfig stored;
-    switch (stored_json::Read(_curRoleKey, stored)) {
-        case stored_json::ReadResult::Read:
+    stored_value::Refusal refusal;
+    switch (stored_value::ReadJson(_curRoleKey, stored, RoleListCap().bytes, refusal)) {
+        case stored_value::ReadResult::Read:
             _curRoleConfig = std::make_shared<RoleConfig>(std::move(stored));
             break;
-        case stored_json::ReadResult::Unreadable:
-            // Keep wearing what is in memory; the start role if there is nothing.
+        case stored_value::ReadResult::Refused:
+            // Still waiting to be kept aside: keep wearing what is in memory.
             if (!_curRoleConfig) {
                 _curRoleConfig = StartRole();
             }
             break;
-        case stored_json::ReadResult::Absent:
+        case stored_value::ReadResult::Absent:
             _curRoleConfig = StartRole();
             if (_curRoleConfig) {
-                stored_json::Write(_curRoleKey, *_curRoleConfig);
+                stored_value::Write(_curRoleKey, *_curRoleConfig);
             }
             break;
     }

@@ -14,9 +14,14 @@
 //
 // RoleMgr does not know the game controller: Init takes what it needs as a RoleMgrScene.
 //
-// Limits: main thread only. A stored value that cannot be read is logged and treated as absent,
-// and stays in the store until the next save. Roles and gift bags whose id the tables lack are
-// never added (logged).
+// A stored value that cannot be read, or a list longer than the role table allows, is kept
+// aside and recovered (game/collection/stored_value.h): the owned roles to the ids its text
+// still names, the current role and the start role; the gift bags to the ids their text names;
+// the current role to the owned role its text names, or the start role. The start role is always
+// owned, and the current role is always an owned one.
+//
+// Limits: main thread only. Roles and gift bags whose id the tables lack are never added
+// (logged).
 #pragma once
 
 #include <functional>
@@ -29,6 +34,7 @@
 #include "engine/object.h"
 #include "game/collection/role_config.h"
 #include "game/collection/role_gift_bage_cofig.h"
+#include "game/collection/stored_value.h"
 #include "util/insertion_map.h"
 
 namespace engine {
@@ -112,6 +118,8 @@ public:
 
 private:
     std::shared_ptr<RoleConfig> StartRole() const;
+    void ReadRoleBages();
+    stored_value::ListCap RoleListCap() const;
 
     InsertionMap<int, std::shared_ptr<RoleConfig>> _roles;
     InsertionMap<int, std::shared_ptr<RoleGiftBageCofig>> _roleBages;

@@ -8,8 +8,11 @@
 // they reach the store at each loss of focus (SaveInfo). Init also fills the scene-object pool
 // Role with 10 shop items once "ui/Prefabs/role/Role.prefab" has loaded.
 //
-// Limits: main thread only. A stored value that cannot be read is logged and treated as absent
-// (the counters are seeded again in memory); it stays in the store until the next SaveInfo.
+// A stored value that cannot be read, or longer than the role table allows, is kept aside and
+// recovered to the table's advertisement roles at the counts its text still names
+// (game/collection/stored_value.h); a negative count is clamped to 0 (logged).
+//
+// Limits: main thread only.
 #pragma once
 
 #include <functional>

@@ -13,7 +13,6 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "game/collection/role_mgr.h"
-#include "util/stored_json.h"
 
 namespace collection_test {
 namespace {
@@ -29,7 +28,7 @@ protected:
         scene.BoxRewardMgr = [this] { return box_.get(); };
         roles_->Init(std::move(scene));
         box_ = std::make_unique<BoxRewardMgr>(clock_);
-        box_->Init();
+        box_->Init([this](int id) { return roles_->IsOwnRole(id); });
     }
     std::vector<int> Offer() const {
         std::vector<int> ids;
@@ -134,30 +133,21 @@ TEST_F(BoxRewardMgrTest, TheDrawIsUniformOverWhatIsLeftOnOffer) {
     EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 1u);
 }
 
-TEST_F(BoxRewardMgrTest, ABoxOfARoleOwnedBeforeTheSeedingStaysOnOfferWhenDrawn) {
-    SetTable("BoxRewardConfig", TableText({"Id\tRoleId", "1\t2", "5\t1"}));
+TEST_F(BoxRewardMgrTest, TheOfferNeverHoldsABoxOfAnOwnedRole) {
+    // Role 1 is owned from the start: its box is not offered, even at the seeding.
+    SetTable("BoxRewardConfig", TableText({"Id\tRoleId", "1\t2", "5\t1", "6\t3"}));
     Start();
-    EXPECT_EQ(Offer(), (std::vector<int>{1, 5}));
-    const auto box = box_->GetBoxCofigById(5);
-    ASSERT_TRUE(box);
-    roles_->AddRole(box->RoleId);  // role 1, owned from the start
-    EXPECT_EQ(Offer(), (std::vector<int>{1, 5}));
-    EXPECT_EQ(roles_->OwnRoleCount(), 1);
+    EXPECT_EQ(Offer(), (std::vector<int>{1, 6}));
+    EXPECT_EQ(Store().GetText("BoxKEY"), R"([{"Id":1,"RoleId":2},{"Id":6,"RoleId":3}])");
     EXPECT_FALSE(box_->GetBoxCofigById(9));
     EXPECT_FALSE(box_->GetBoxCofigByRoleId(9));
-}
 
-TEST_F(BoxRewardMgrTest, AnUnreadableOfferIsSeededAgainButLeftInTheStoreUntilSaved) {
-    Store().SetText("BoxKEY", "[{\"Id\":1,\"RoleId\":2},");
-    engine::LogCapture log;
-    Start();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, stored_json::UnreadableMessage("BoxKEY")));
-    EXPECT_EQ(Offer(), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(Store().GetText("BoxKEY"), "[{\"Id\":1,\"RoleId\":2},");
+    // A purchase stores the role, not the offer: a kill right after it leaves box 1 stored.
     roles_->AddRole(2);
-    box_->SaveInfo();
-    EXPECT_EQ(Store().GetText("BoxKEY"),
-              R"([{"Id":2,"RoleId":3},{"Id":3,"RoleId":4},{"Id":4,"RoleId":5}])");
+    roles_->SaveOwnedRoles();
+    Start();
+    EXPECT_EQ(Offer(), (std::vector<int>{6}));
+    EXPECT_EQ(Store().GetText("BoxKEY"), R"([{"Id":6,"RoleId":3}])") << "stored at once";
 }
 
 }  // namespace

@@ -90,12 +90,15 @@ TEST_F(RoleMgrTest, ACurrentRoleStoredWithoutOwnedRolesStillOwnsTheStartRole) {
     EXPECT_EQ(Store().GetText("RoleKeys"), std::string("[") + kRole1Json + "]");
 }
 
-TEST_F(RoleMgrTest, StoredRolesWithoutACurrentRoleGetRoleOneCurrentButNotOwned) {
+TEST_F(RoleMgrTest, StoredRolesWithoutTheStartRoleOwnItFirstAndWearIt) {
     RoleConfig stored;
     stored.Id = 2;
     stored_json::Write("RoleKeys", std::vector<RoleConfig>{stored});
     auto roles = StartRoles();
-    EXPECT_EQ(OwnedIds(*roles), std::vector<int>{2});
+    EXPECT_EQ(OwnedIds(*roles), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Store().GetText("RoleKeys").rfind(std::string("[") + kRole1Json + ",{\"Id\":2,", 0),
+              0u)
+        << "stored at once";
     ASSERT_TRUE(roles->CurRoleConfig());
     EXPECT_EQ(roles->CurRoleConfig()->Id, 1);
     EXPECT_EQ(Store().GetText("_curRoleKey"), kRole1Json);
@@ -186,29 +189,6 @@ TEST_F(RoleMgrTest, IdsTheTablesLackAddNothing) {
     EXPECT_FALSE(roles->GetBageCofig(99));
     roles->SaveRoleInfo();
     EXPECT_EQ(Store().GetText("ROleGiftsKeys"), "[]");
-}
-
-TEST_F(RoleMgrTest, UnreadableStoredValuesAreIgnoredUntilTheNextSave) {
-    Store().SetText("RoleKeys", "[{\"Id\":2,");
-    Store().SetText("ROleGiftsKeys", "{}");
-    Store().SetText("_curRoleKey", "{\"Id\":\"two\"}");
-    engine::LogCapture log;
-    auto roles = StartRoles();
-    for (const char* key : {"RoleKeys", "ROleGiftsKeys", "_curRoleKey"}) {
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, stored_json::UnreadableMessage(key)))
-            << key;
-    }
-    EXPECT_EQ(OwnedIds(*roles), std::vector<int>{1});
-    EXPECT_TRUE(roles->RoleBages().empty());
-    ASSERT_TRUE(roles->CurRoleConfig());
-    EXPECT_EQ(roles->CurRoleConfig()->Id, 1);
-    // Still there to be looked at ...
-    EXPECT_EQ(Store().GetText("RoleKeys"), "[{\"Id\":2,");
-    EXPECT_EQ(Store().GetText("_curRoleKey"), "{\"Id\":\"two\"}");
-    // ... until the next save replaces them.
-    roles->SaveRoleInfo();
-    EXPECT_EQ(Store().GetText("RoleKeys"), std::string("[") + kRole1Json + "]");
-    EXPECT_EQ(Store().GetText("_curRoleKey"), kRole1Json);
 }
 
 TEST(RoleSkins, SkinNamesHaveAtLeastTwoDigits) {

@@ -11,7 +11,6 @@
 #include "engine/log.h"
 #include "game/collection/box_reward_mgr.h"
 #include "game/collection/role_mgr.h"
-#include "util/stored_json.h"
 
 namespace collection_test {
 namespace {
@@ -27,7 +26,7 @@ protected:
         scene.BoxRewardMgr = [this] { return box_.get(); };
         roles_->Init(std::move(scene));
         box_ = std::make_unique<BoxRewardMgr>(clock_);
-        box_->Init();
+        box_->Init([this](int id) { return roles_->IsOwnRole(id); });
     }
     std::vector<int> Counters() {
         std::vector<int> ids;
@@ -107,19 +106,6 @@ TEST_F(ShopMgrTest, StoredCountersAreTakenAsTheyAreWithoutTheTable) {
     Store().SetText("AdRoleKey", "[]");
     Start();
     EXPECT_TRUE(Counters().empty());
-}
-
-TEST_F(ShopMgrTest, UnreadableCountersAreSeededAgainAndKeptInTheStoreUntilSaved) {
-    Store().SetText("AdRoleKey", "[{\"Id\":3,\"AdedNums\":\"many\"}]");
-    engine::LogCapture log;
-    Start();
-    EXPECT_TRUE(
-        log.Contains(engine::LogLevel::Warning, stored_json::UnreadableMessage("AdRoleKey")));
-    EXPECT_EQ(Counters(), (std::vector<int>{3, 5, 6}));
-    EXPECT_EQ(Store().GetText("AdRoleKey"), "[{\"Id\":3,\"AdedNums\":\"many\"}]");
-    shop_->SaveInfo();
-    EXPECT_EQ(Store().GetText("AdRoleKey"),
-              R"([{"Id":3,"AdedNums":0},{"Id":5,"AdedNums":0},{"Id":6,"AdedNums":0}])");
 }
 
 TEST_F(ShopMgrTest, TheCatalogueIsTheRoleTableInOrder) {
