@@ -11,7 +11,8 @@
 // the last frame, the scene dump and the run report.
 //
 // Failing safe: a missing package or folder of packed files, a driver that cannot start, an
-// unreadable script or log file fail the boot (Ok() false, logged); a main scene that does not
+// unreadable script or log file, a data folder that another copy of the game is using
+// (app/data_folder_lock.h) fail the boot (Ok() false, logged); a main scene that does not
 // load ends the loop with SceneFailed(). Either way the exit code says so.
 //
 // The app makes and owns the one home of the game's shared state (engine::Services: the UI
@@ -28,7 +29,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/data_folder_lock.h"
 #include "app/run_report.h"
+#include "ui/save_failure_tip.h"
 
 namespace engine {
 class Engine;
@@ -101,6 +104,9 @@ private:
     std::uint64_t errorsAtBoot_ = 0;
     std::uint64_t warningsAtBoot_ = 0;
     std::shared_ptr<BootState> boot_;
+    // Held from before the store opens until after it closes.
+    DataFolderLock dataLock_;
+    SaveFailureTip saveTip_;
     // The one home of the game's shared state for this app's life (engine/services.h).
     std::unique_ptr<engine::Services> services_;
     std::unique_ptr<engine::Engine> engine_;
