@@ -43,10 +43,21 @@ Store::SaveFailureListener& Listener() {
     return listener;
 }
 
-void ReportFailure(std::string_view reason) {
+void ReportFailure(std::string_view reason, Store::Trouble trouble = Store::Trouble::NotSaved) {
     // A copy: the listener may replace itself while it runs.
     if (Store::SaveFailureListener listener = Listener()) {
-        listener(reason);
+        listener(trouble, reason);
+    }
+}
+
+// What a store found when it opened, told to the listener.
+void ReportOpening(const store_internal::OpenedDb& opened) {
+    if (!opened.movedAside.empty()) {
+        ReportFailure("the damaged store was moved aside to " + opened.movedAside,
+                      Store::Trouble::StartedAfresh);
+    }
+    if (!opened.trouble.empty()) {
+        ReportFailure(opened.trouble, Store::Trouble::CannotSave);
     }
 }
 
@@ -272,9 +283,7 @@ std::unique_ptr<Store> Store::Open(const std::string& dataDir) {
     auto impl = std::make_unique<Impl>();
     impl->opened = store_internal::OpenInFolder(dataDir);
     std::unique_ptr<Store> store(new Store(std::move(impl)));
-    if (!store->CanSave()) {
-        ReportFailure(store->impl_->opened.trouble);
-    }
+    ReportOpening(store->impl_->opened);
     return store;
 }
 
@@ -411,8 +420,8 @@ Store& Store::Current() {
 void Store::SetSaveFailureListener(SaveFailureListener listener) {
     Listener() = std::move(listener);
     const CurrentState& state = CurrentSlot();
-    if (Listener() && state.store && !state.store->CanSave()) {
-        ReportFailure(state.store->impl_->opened.trouble);
+    if (Listener() && state.store) {
+        ReportOpening(state.store->impl_->opened);
     }
 }
 

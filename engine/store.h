@@ -25,10 +25,11 @@
 // errors at run time (disk full, I/O, read-only) are logged as errors; sets then return false.
 //
 // Saves that fail are told: the save-failure listener (one for the process, installed by the
-// layer that talks to the player) hears every set or batch that did not reach the file, and
-// hears at once of a store that cannot keep anything (read-only, or memory standing in for a
-// file). A store that another program has locked is waited for up to a second; while it stays
-// locked, later sets fail without waiting, and the first set that goes through restores the
+// layer that talks to the player) hears every set or batch that did not reach the file
+// (NotSaved), and hears at once of a store that cannot keep anything (CannotSave: read-only, or
+// memory standing in for a file) and of a damaged file moved aside for a new store
+// (StartedAfresh). A store that another program has locked is waited for up to a second; while it
+// stays locked, later sets fail without waiting, and the first set that goes through restores the
 // wait.
 //
 // Batches: what is paid and what is bought must reach the file together. Sets made while a
@@ -106,9 +107,12 @@ public:
         bool committed_ = false;
     };
 
-    // The process-wide listener of failed saves (see the top of this file); `reason` is a short
-    // text for the log. An empty function removes it.
-    using SaveFailureListener = std::function<void(std::string_view reason)>;
+    // What the save-failure listener hears (see the top of this file).
+    enum class Trouble { NotSaved, CannotSave, StartedAfresh };
+    // The process-wide listener of failed saves; `reason` is a short text for the log. An empty
+    // function removes it. A store being opened, and the current store when a listener is
+    // installed, tell it of their CannotSave and StartedAfresh at once.
+    using SaveFailureListener = std::function<void(Trouble trouble, std::string_view reason)>;
     static void SetSaveFailureListener(SaveFailureListener listener);
 
     // Whether this store keeps what is set: false for a read-only store and for memory standing

@@ -6,7 +6,6 @@
 #include "engine/log.h"
 #include "engine/scheduler.h"
 #include "engine/services.h"
-#include "engine/store.h"
 #include "ui/tips_mgr.h"
 
 namespace {
@@ -27,32 +26,41 @@ SaveFailureTip::~SaveFailureTip() {
 
 void SaveFailureTip::Install() {
     _installed = true;
-    engine::Store::SetSaveFailureListener([this](std::string_view) { Heard(); });
+    engine::Store::SetSaveFailureListener(
+        [this](engine::Store::Trouble trouble, std::string_view) { Heard(trouble); });
 }
 
-void SaveFailureTip::Heard() {
-    if (_told || _pending) {
+void SaveFailureTip::Heard(engine::Store::Trouble trouble) {
+    Told& told = trouble == engine::Store::Trouble::StartedAfresh ? _startedAfresh : _notSaved;
+    if (told.shown || told.pending) {
         return;
     }
-    _pending = true;
-    TryShow();
+    told.pending = true;
+    if (!_retryDue) {
+        TryShow();
+    }
 }
 
 void SaveFailureTip::TryShow() {
+    _retryDue = false;
     if (!engine::Engine::HasCurrent()) {
-        // The game is over (or not started): there is no screen to tell.
-        _pending = false;
-        return;
+        return;  // no screen to tell (the game has not started or is over)
     }
-    // The tips manager as the game made it; asking TipsMgr::Instance() here would make one
-    // before the game does.
+    // The tips manager as the game made it; TipsMgr::Instance() here would make one before the
+    // game does.
     TipsMgr* tips = engine::Services::Current().HandleOf<TipsMgr>().Get();
-    if (tips && tips->IsLive() && tips->TipsCanvas()) {
-        _pending = false;
-        _told = true;
-        engine::log::Info(engine::Format("Told the player: {0}", kText));
-        tips->ShowTip(std::string(kText), kTipStayTime, kTipMoveY);
+    if (!tips || !tips->IsLive() || !tips->TipsCanvas()) {
+        _retryDue = true;
+        engine::scheduler::Delay(kRetrySeconds, [this] { TryShow(); });
         return;
     }
-    engine::scheduler::Delay(kRetrySeconds, [this] { TryShow(); });
+    // A damaged save first: it explains why the progress shown is gone.
+    for (Told* told : {&_startedAfresh, &_notSaved}) {
+        if (told->pending) {
+            told->pending = false;
+            told->shown = true;
+            engine::log::Info(engine::Format("Told the player: {0}", told->text));
+            tips->ShowTip(std::string(told->text), kTipStayTime, kTipMoveY);
+        }
+    }
 }

@@ -413,11 +413,15 @@ OpenedDb OpenInFolder(const std::string& dataDir) {
             "empty store",
             path, attempt.reason, aside));
         attempt = TryOpenAsWritable(dataDir, path, opened);
+        opened.movedAside = aside;
     }
     if (attempt.outcome != Outcome::Ok) {
         log::Error(Format("Store: cannot open {0}: {1}; {2}", path, attempt.reason, kNothingSaved));
+        const std::string aside = opened.movedAside;
         Close(opened);
-        return InMemoryBecause("the store cannot be opened");
+        OpenedDb inMemory = InMemoryBecause("the store cannot be opened");
+        inMemory.movedAside = aside;
+        return inMemory;
     }
     if (opened.readOnly) {
         log::Error(Format(

@@ -23,6 +23,8 @@ struct OpenedDb {
     // Why progress cannot be kept (a read-only file, or memory standing in for a file that
     // could not be used); empty when sets are kept as asked.
     std::string trouble;
+    // Where a damaged store file was moved aside before this one was made; empty when not.
+    std::string movedAside;
 };
 
 // How long a set waits for a store that another program has locked, and how long later sets

@@ -533,10 +533,13 @@ TEST(Store, WriteErrorsAreLoggedWithTheSqliteMessageAndLoseNothing) {
 class HeardFailures {
 public:
     HeardFailures() {
-        Store::SetSaveFailureListener(
-            [this](std::string_view reason) { reasons.emplace_back(reason); });
+        Store::SetSaveFailureListener([this](Store::Trouble trouble, std::string_view reason) {
+            troubles.push_back(trouble);
+            reasons.emplace_back(reason);
+        });
     }
     ~HeardFailures() { Store::SetSaveFailureListener(nullptr); }
+    std::vector<Store::Trouble> troubles;
     std::vector<std::string> reasons;
 };
 
@@ -666,6 +669,7 @@ TEST(Store, AStoreThatCannotBeWrittenIsReadAndEverySetFails) {
             EXPECT_TRUE(store->IsReadOnly());
             EXPECT_FALSE(store->CanSave());
             EXPECT_EQ(heard.reasons, (std::vector<std::string>{"the store is read-only"}));
+            EXPECT_EQ(heard.troubles, (std::vector<Store::Trouble>{Store::Trouble::CannotSave}));
             EXPECT_TRUE(capture.Contains(
                 LogLevel::Error,
                 "Store: " + file +
