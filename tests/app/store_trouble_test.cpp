@@ -28,6 +28,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/ui_text.h"
+#include "game/collection/box_reward_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/game_controller.h"
 #include "game/user_mgr.h"
@@ -52,6 +53,17 @@ constexpr int kBest = 567;
 constexpr int kPrice = 200;  // role 2, in coins
 constexpr int kFrames = 300;
 constexpr int kMenuFrame = 125;  // the main menu is up, the shop not yet
+
+constexpr const char* kBuyRole2 =
+    "at 60 tap uiLoadView.StartBtn\n"
+    "at 110 tap uiMainView.MyRoleBtn\n"
+    "at 170 tap uiShopView.Content/RoleItem2\n"
+    "at 200 tap uiBuyView.BuyBtn\n";
+// The box dialog (no button on screen opens it) and its free opening.
+constexpr const char* kOpenBox =
+    "at 60 tap uiLoadView.StartBtn\n"
+    "at 150 show uiBoxRewarView\n"
+    "at 190 tap uiBoxRewarView.RewardBtn\n";
 
 std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -166,6 +178,8 @@ struct Session {
     bool toldStartedAfresh = false;
     int coins = -1;  // what the game holds at the end
     bool ownsRole2 = false;
+    int rolesOwned = 0;
+    bool boxFree = false;
     std::vector<std::string> errors;
 };
 
@@ -207,13 +221,12 @@ protected:
         return folder;
     }
 
-    // Runs the buying script on `folder`; `afterFrame` runs after each frame.
-    Session Play(const std::string& folder, const std::function<void(int)>& afterFrame = {}) {
-        const std::string script = dir_.File("buy.txt");
-        std::ofstream(script) << "at 60 tap uiLoadView.StartBtn\n"
-                                 "at 110 tap uiMainView.MyRoleBtn\n"
-                                 "at 170 tap uiShopView.Content/RoleItem2\n"
-                                 "at 200 tap uiBuyView.BuyBtn\n";
+    // Runs the script (by default the one that buys role 2) on `folder`; `afterFrame` runs
+    // after each frame.
+    Session Play(const std::string& folder, const std::function<void(int)>& afterFrame = {},
+                 const char* lines = kBuyRole2) {
+        const std::string script = dir_.File("script.txt");
+        std::ofstream(script) << lines;
         app::Options options = Options(folder);
         options.frames = kFrames;
         options.script = script;
@@ -240,6 +253,8 @@ protected:
                     session.booted ? GameController::Instance() : nullptr) {
                 session.coins = controller->UserMgr->Coin();
                 session.ownsRole2 = controller->RoleMgr->IsOwnRole(2);
+                session.rolesOwned = controller->RoleMgr->OwnRoleCount();
+                session.boxFree = controller->BoxRewardMgr->ResidueTime() <= 0;
             }
         }
         for (const engine::LogEntry& entry : log.Entries()) {
@@ -258,12 +273,13 @@ struct Stored {
     int coins = -1;
     int best = -1;
     std::string roles;
+    std::string box;
 };
 
 Stored Read(const std::string& folder) {
     auto store = engine::Store::Open(folder);
     return {store->GetInt(UserMgr::CoinKey), store->GetInt(UserMgr::GradeHighesKey, -1),
-            store->GetText(RoleMgr::_roleKeys)};
+            store->GetText(RoleMgr::_roleKeys), store->GetText(BoxRewardMgr::_BoxKey)};
 }
 
 TEST_F(StoreTrouble, WhatThePlayerSeesAndKeepsInEachCase) {
@@ -349,6 +365,30 @@ TEST_F(StoreTrouble, WhatThePlayerSeesAndKeepsInEachCase) {
             EXPECT_EQ(stored.best, kBest);
             EXPECT_NE(stored.roles.find("\"Id\":1,"), std::string::npos);
         }
+    }
+}
+
+TEST_F(StoreTrouble, ABoxOpeningTheStoreDoesNotKeepIsUndone) {
+    const Stored seeded = Read(seeded_->File("data"));
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked by another program" : "healthy store");
+        const std::string folder = Folder(locked ? "box-locked" : "box");
+        std::unique_ptr<OtherProgram> other;
+        if (locked) {
+            other = std::make_unique<OtherProgram>(folder + "/store.db");
+            other->Exec("BEGIN IMMEDIATE");
+        }
+        const Session session = Play(folder, {}, kOpenBox);
+        other.reset();
+        EXPECT_EQ(session.exitCode, 0);
+        EXPECT_EQ(session.toldNotSaved, locked);
+        // Opened: one role more and a countdown; undone: as before, the box still free.
+        EXPECT_EQ(session.rolesOwned, locked ? 1 : 2);
+        EXPECT_EQ(session.boxFree, locked);
+        auto store = engine::Store::Open(folder);
+        EXPECT_EQ(store->HasKey(BoxRewardMgr::_BoxTimeKey), !locked);
+        EXPECT_EQ(store->GetText(RoleMgr::_roleKeys) == seeded.roles, locked);
+        EXPECT_EQ(store->GetText(BoxRewardMgr::_BoxKey) == seeded.box, locked);
     }
 }
 
