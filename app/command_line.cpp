@@ -97,7 +97,8 @@ std::string HelpText() {
   --frames N            end after N frames (from 1; without it the run lasts until quit)
   --dt S                frame time in seconds for headless runs (default 1/60)
   --seed N              seed of the random source
-  --data-dir DIR        folder of the save store (made if missing)
+  --data-dir DIR        folder of the save store (made if missing); one copy of the game
+                        runs on a folder at a time (a second one exits with status 1)
   --script FILE         input script (see below), read and checked before the first frame
   --autoplay            a bot plays through the real controls, run after run
   --autoplay-miss P     with probability P the bot takes the wrong step

@@ -98,6 +98,9 @@ bool GameApp::Boot() {
     if (!ConfigureFolders()) {
         return false;
     }
+    if (!dataLock_.Acquire(PathUtility::SerializablePath())) {
+        return false;
+    }
     engine::Store::OpenCurrent(PathUtility::SerializablePath());
     const unsigned seed = options_.seed ? *options_.seed : std::random_device{}();
     engine::random::Seed(seed);
@@ -106,6 +109,7 @@ bool GameApp::Boot() {
     if (!StartEngine()) {
         return false;
     }
+    saveTip_.Install();
     if (options_.autoplay) {
         bot_ = std::make_unique<Autoplay>(options_.autoplayMiss);
     }

@@ -10,12 +10,13 @@
 // driver run it. At the end, Finish writes what the command line asked for: the screenshot of
 // the last frame, the scene dump and the run report.
 //
-// Failing safe: a missing package or folder of packed files, a driver that cannot start or a log
-// file that cannot be opened fail the boot (Ok() false, logged); a main scene that does not
-// load ends the loop with SceneFailed(). Either way the exit code says so (1). An input script
-// is read and checked first of all: one that cannot run fails the boot before the store is
-// opened, and one whose line finds nothing to act on when its frame comes ends the loop before
-// that frame; both are one logged line and exit code 2, as a bad command line is.
+// Failing safe: a missing package or folder of packed files, a driver that cannot start, a log
+// file that cannot be opened or a data folder that another copy of the game is using
+// (app/data_folder_lock.h) fail the boot (Ok() false, logged); a main scene that does not load
+// ends the loop with SceneFailed(). Either way the exit code says so (1). An input script is
+// read and checked first of all: one that cannot run fails the boot before the store is opened,
+// and one whose line finds nothing to act on when its frame comes ends the loop before that
+// frame; both are one logged line and exit code 2, as a bad command line is.
 //
 // The app makes and owns the one home of the game's shared state (engine::Services: the UI
 // manager's state, the resource queues, the audio channels, cached singletons, the links to the
@@ -31,7 +32,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/data_folder_lock.h"
 #include "app/run_report.h"
+#include "ui/save_failure_tip.h"
 
 namespace engine {
 class Engine;
@@ -106,6 +109,9 @@ private:
     std::uint64_t errorsAtBoot_ = 0;
     std::uint64_t warningsAtBoot_ = 0;
     std::shared_ptr<BootState> boot_;
+    // Held from before the store opens until after it closes.
+    DataFolderLock dataLock_;
+    SaveFailureTip saveTip_;
     // The one home of the game's shared state for this app's life (engine/services.h).
     std::unique_ptr<engine::Services> services_;
     std::unique_ptr<engine::Engine> engine_;

@@ -38,6 +38,29 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                              static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+Store::SaveFailureListener& Listener() {
+    static Store::SaveFailureListener listener;
+    return listener;
+}
+
+void ReportFailure(std::string_view reason, Store::Trouble trouble = Store::Trouble::NotSaved) {
+    // A copy: the listener may replace itself while it runs.
+    if (Store::SaveFailureListener listener = Listener()) {
+        listener(trouble, reason);
+    }
+}
+
+// What a store found when it opened, told to the listener.
+void ReportOpening(const store_internal::OpenedDb& opened) {
+    if (!opened.movedAside.empty()) {
+        ReportFailure("the damaged store was moved aside to " + opened.movedAside,
+                      Store::Trouble::StartedAfresh);
+    }
+    if (!opened.trouble.empty()) {
+        ReportFailure(opened.trouble, Store::Trouble::CannotSave);
+    }
+}
+
 }  // namespace
 
 struct Store::Impl {
@@ -47,6 +70,10 @@ struct Store::Impl {
     // Open batches; the outermost one began the transaction and commits it.
     int batchDepth = 0;
     bool batchBegun = false;
+    // A set of the open batch failed (or its transaction did not begin): it is all or nothing.
+    bool batchFailed = false;
+    // A set found the store locked: later sets do not wait until one goes through.
+    bool busyWaitLowered = false;
 
     ~Impl() { store_internal::Close(opened); }
 
@@ -107,11 +134,37 @@ struct Store::Impl {
         return stored;
     }
 
+    // A statement failed: the open batch cannot commit whole any more, a locked store stops
+    // being waited for, and the listener hears of it.
+    void Failed(int rc, std::string_view reason) {
+        if (batchDepth > 0) {
+            batchFailed = true;
+        }
+        if ((rc & 0xff) == SQLITE_BUSY && !busyWaitLowered && opened.db != nullptr) {
+            busyWaitLowered = true;
+            sqlite3_busy_timeout(opened.db, store_internal::kBusyRetryMs);
+        }
+        ReportFailure(reason);
+    }
+
+    void Succeeded() {
+        if (busyWaitLowered) {
+            busyWaitLowered = false;
+            sqlite3_busy_timeout(opened.db, store_internal::kBusyTimeoutMs);
+        }
+    }
+
     template <class Bind>
     bool Write(std::string_view key, Bind bindValue) {
         sqlite3_stmt* stmt = opened.upsert;
         if (stmt == nullptr) {
             log::Error(Format("Store: cannot set \"{0}\": {1}", key, kNoStore));
+            Failed(SQLITE_ERROR, kNoStore);
+            return false;
+        }
+        if (batchDepth > 0 && batchFailed) {
+            // Written now, it would reach the file without the rest of its batch (SQLite may
+            // have ended the transaction on the error); the end of the batch logs the loss.
             return false;
         }
         int rc = BindText(stmt, 1, key);
@@ -121,17 +174,19 @@ struct Store::Impl {
         if (rc != SQLITE_OK) {
             log::Error(
                 Format("Store: cannot set \"{0}\" in {1}: {2}", key, Where(), sqlite3_errstr(rc)));
+            Failed(rc, sqlite3_errstr(rc));
             return false;
         }
         rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) {
-            log::Error(Format("Store: cannot set \"{0}\" in {1}: {2}", key, Where(),
-                              sqlite3_errmsg(opened.db)));
-        }
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_DONE) {
+            const std::string reason = sqlite3_errmsg(opened.db);
+            log::Error(Format("Store: cannot set \"{0}\" in {1}: {2}", key, Where(), reason));
+            sqlite3_reset(stmt);
+            Failed(rc, reason);
             return false;
         }
+        sqlite3_reset(stmt);
+        Succeeded();
         if (!warnedKinds.empty()) {
             if (auto it = warnedKinds.find(key); it != warnedKinds.end()) {
                 warnedKinds.erase(it);
@@ -140,36 +195,63 @@ struct Store::Impl {
         return true;
     }
 
-    // Runs one statement of transaction control; false (logged) when it failed.
+    // Runs one statement of transaction control; false (logged, reported) when it failed.
     bool Run(const char* sql) {
         if (opened.db == nullptr) {
+            log::Error(Format("Store: {0} failed: {1}", sql, kNoStore));
+            Failed(SQLITE_ERROR, kNoStore);
             return false;
         }
         char* message = nullptr;
-        if (sqlite3_exec(opened.db, sql, nullptr, nullptr, &message) == SQLITE_OK) {
+        const int rc = sqlite3_exec(opened.db, sql, nullptr, nullptr, &message);
+        if (rc == SQLITE_OK) {
+            Succeeded();
             return true;
         }
-        log::Error(Format("Store: {0} failed in {1}: {2}", sql, Where(),
-                          message ? message : sqlite3_errmsg(opened.db)));
+        const std::string reason = message ? message : sqlite3_errmsg(opened.db);
         sqlite3_free(message);
+        log::Error(Format("Store: {0} failed in {1}: {2}", sql, Where(), reason));
+        Failed(rc, reason);
         return false;
+    }
+
+    // Undoes what the open transaction holds, if SQLite has not already done so.
+    void RollBack() {
+        if (opened.db != nullptr && !sqlite3_get_autocommit(opened.db)) {
+            Run("ROLLBACK");
+        }
     }
 
     void BeginBatch() {
         if (batchDepth++ == 0) {
             // IMMEDIATE takes the write lock now, so the commit cannot fail for want of it.
+            batchFailed = false;
             batchBegun = Run("BEGIN IMMEDIATE");
+            batchFailed = !batchBegun;
         }
     }
 
-    void EndBatch() {
-        if (--batchDepth > 0 || !batchBegun) {
-            return;
+    // True when the batch's sets are (or, for an inner batch, may still be) in the store.
+    bool EndBatch() {
+        if (--batchDepth > 0) {
+            return !batchFailed;
         }
+        const bool begun = batchBegun;
         batchBegun = false;
-        if (!Run("COMMIT")) {
-            Run("ROLLBACK");
+        if (!begun) {
+            return false;
         }
+        if (batchFailed) {
+            RollBack();
+            log::Error(Format("Store: a batch in {0} was rolled back whole: one of its sets failed",
+                              Where()));
+            return false;
+        }
+        if (!Run("COMMIT")) {
+            RollBack();
+            return false;
+        }
+        return true;
     }
 
     void WarnKind(std::string_view key, std::string_view held, std::string_view wanted,
@@ -200,7 +282,9 @@ Store::~Store() = default;
 std::unique_ptr<Store> Store::Open(const std::string& dataDir) {
     auto impl = std::make_unique<Impl>();
     impl->opened = store_internal::OpenInFolder(dataDir);
-    return std::unique_ptr<Store>(new Store(std::move(impl)));
+    std::unique_ptr<Store> store(new Store(std::move(impl)));
+    ReportOpening(store->impl_->opened);
+    return store;
 }
 
 std::unique_ptr<Store> Store::OpenInMemory() {
@@ -271,11 +355,27 @@ Store::Batch::Batch(Store& store) : store_(store) {
 }
 
 Store::Batch::~Batch() {
-    store_.impl_->EndBatch();
+    Commit();
+}
+
+bool Store::Batch::Commit() {
+    if (!ended_) {
+        ended_ = true;
+        committed_ = store_.impl_->EndBatch();
+    }
+    return committed_;
 }
 
 bool Store::IsInMemory() const {
     return impl_->opened.path.empty();
+}
+
+bool Store::CanSave() const {
+    return impl_->opened.trouble.empty();
+}
+
+bool Store::IsReadOnly() const {
+    return impl_->opened.readOnly;
 }
 
 const std::string& Store::FilePath() const {
@@ -315,6 +415,14 @@ Store& Store::Current() {
         state.store = OpenInMemory();
     }
     return *state.store;
+}
+
+void Store::SetSaveFailureListener(SaveFailureListener listener) {
+    Listener() = std::move(listener);
+    const CurrentState& state = CurrentSlot();
+    if (Listener() && state.store) {
+        ReportOpening(state.store->impl_->opened);
+    }
 }
 
 void Store::CloseCurrent() {

@@ -1,6 +1,7 @@
 #include "engine/internal/store_open.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A second process writing the same store waits this long before its statement fails.
-constexpr int kBusyTimeoutMs = 100;
 // SQLite's companion files of a database, moved aside together with it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
@@ -96,13 +95,18 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 // Checks that an existing file is an intact database whose kv table has the shape the store
-// writes. Reads only: a damaged file must reach the move aside byte for byte. The full page
-// walk of quick_check is cheap for a store of a few dozen keys.
+// writes. Reads only: a damaged file must reach the move aside byte for byte. integrity_check
+// also compares the key index with the table (quick_check does not: an index entry pointing
+// at the wrong row passes it, and reads of that key then give another key's value); on a store
+// of a few hundred keys and long role lists it costs about a millisecond.
 Attempt Validate(sqlite3* db, bool* needsTable) {
     std::string check;
-    int rc = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
-        check = ColumnText(stmt, 0);
-        return false;
+    int rc = Query(db, "PRAGMA integrity_check(10)", [&](sqlite3_stmt* stmt) {
+        if (!check.empty()) {
+            check += '\n';
+        }
+        check += ColumnText(stmt, 0);
+        return true;
     });
     if (rc != SQLITE_OK) {
         return FromCode(db, rc);
@@ -161,7 +165,10 @@ Attempt Validate(sqlite3* db, bool* needsTable) {
 
 Attempt Configure(OpenedDb& opened, bool needsTable, bool inMemory) {
     sqlite3* db = opened.db;
-    if (!inMemory) {
+    if (opened.readOnly && needsTable) {
+        return {Outcome::Failed, "it holds no store yet and cannot be written"};
+    }
+    if (!inMemory && !opened.readOnly) {
         std::string mode;
         int rc = Query(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* stmt) {
             mode = ColumnText(stmt, 0);
@@ -194,12 +201,38 @@ Attempt Configure(OpenedDb& opened, bool needsTable, bool inMemory) {
     return {Outcome::Ok, {}};
 }
 
-Attempt TryOpen(const std::string& path, OpenedDb& opened) {
+// The path as an SQLite URI that opens the file as immutable: read without locks or journal
+// files, for a folder where SQLite cannot make the shared-memory file a WAL store needs.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+Attempt TryOpen(const std::string& path, OpenedDb& opened, Access access) {
     opened.path = path;
+    opened.readOnly = access != Access::ReadWrite;
     bool inMemory = path.empty();
-    int rc =
-        sqlite3_open_v2(inMemory ? ":memory:" : path.c_str(), &opened.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int mode = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    std::string name = inMemory ? ":memory:" : path;
+    if (access == Access::ReadOnly) {
+        mode = SQLITE_OPEN_READONLY;
+    } else if (access == Access::Immutable) {
+        mode = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = ImmutableUri(path);
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &opened.db, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         return FromCode(opened.db, rc);
     }
@@ -225,6 +258,43 @@ Attempt TryOpen(const std::string& path, OpenedDb& opened) {
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Whether this process may write there, asked of the kernel by opening for writing (a folder:
+// an unnamed file that vanishes on close), since the permission bits do not tell for root, and
+// a file opened so is not changed. Errors other than a refusal leave the answer to SQLite.
+bool Writable(const std::string& path, bool folder) {
+    const int fd = folder ? open(path.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                          : open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (folder && (errno == EOPNOTSUPP || errno == EINVAL || errno == EISDIR)) {
+        // A file system without unnamed files: the permission bits are the best answer left.
+        return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    }
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+}
+
+// SQLite writes its journal files beside the store, so the folder must take writes too.
+bool StoreWritable(const std::string& dataDir, const std::string& path) {
+    return Writable(dataDir, true) && (!Exists(path) || Writable(path, false));
+}
+
+// Opens the store as it can be: read-write, or read-only when it cannot be written; a read-only
+// store that SQLite cannot open for want of its shared-memory file is read as immutable (then
+// without what a journal left by a killed run holds, if SQLite cannot read that either).
+Attempt TryOpenAsWritable(const std::string& dataDir, const std::string& path, OpenedDb& opened) {
+    if (StoreWritable(dataDir, path)) {
+        return TryOpen(path, opened, Access::ReadWrite);
+    }
+    Attempt attempt = TryOpen(path, opened, Access::ReadOnly);
+    if (attempt.outcome == Outcome::Failed && Exists(path)) {
+        Close(opened);
+        attempt = TryOpen(path, opened, Access::Immutable);
+    }
+    return attempt;
 }
 
 // Renames without ever replacing an existing file: EEXIST when `to` exists.
@@ -289,7 +359,7 @@ void Close(OpenedDb& opened) {
 
 OpenedDb OpenInMemory() {
     OpenedDb opened;
-    Attempt attempt = TryOpen({}, opened);
+    Attempt attempt = TryOpen({}, opened, Access::ReadWrite);
     if (attempt.outcome != Outcome::Ok) {
         log::Error(
             Format("Store: cannot make an in-memory store: {0}; nothing is kept", attempt.reason));
@@ -298,23 +368,35 @@ OpenedDb OpenInMemory() {
     return opened;
 }
 
+namespace {
+
+// Memory standing in for a file store: the game goes on, and the store says why nothing it
+// keeps will last.
+OpenedDb InMemoryBecause(std::string trouble) {
+    OpenedDb opened = OpenInMemory();
+    opened.trouble = std::move(trouble);
+    return opened;
+}
+
+}  // namespace
+
 OpenedDb OpenInFolder(const std::string& dataDir) {
     constexpr std::string_view kNothingSaved = "using an in-memory store, nothing will be saved";
     if (dataDir.empty()) {
         log::Error(Format("Store: no data folder given; {0}", kNothingSaved));
-        return OpenInMemory();
+        return InMemoryBecause("no data folder");
     }
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
         log::Error(Format("Store: cannot make the data folder {0}: {1}; {2}", dataDir, ec.message(),
                           kNothingSaved));
-        return OpenInMemory();
+        return InMemoryBecause("the data folder cannot be made");
     }
     const std::string path = (fs::path(dataDir) / Store::kFileName).string();
 
     OpenedDb opened;
-    Attempt attempt = TryOpen(path, opened);
+    Attempt attempt = TryOpenAsWritable(dataDir, path, opened);
     if (attempt.outcome == Outcome::Damaged) {
         Close(opened);
         std::string aside;
@@ -324,18 +406,29 @@ OpenedDb OpenInFolder(const std::string& dataDir) {
                 "Store: {0} is not a readable store ({1}) and could not be moved aside to {2}: "
                 "{3}; {4}",
                 path, attempt.reason, aside, moveError, kNothingSaved));
-            return OpenInMemory();
+            return InMemoryBecause("the damaged store cannot be moved aside");
         }
         log::Error(Format(
             "Store: {0} is not a readable store ({1}); moved it aside to {2} and started a new "
             "empty store",
             path, attempt.reason, aside));
-        attempt = TryOpen(path, opened);
+        attempt = TryOpenAsWritable(dataDir, path, opened);
+        opened.movedAside = aside;
     }
     if (attempt.outcome != Outcome::Ok) {
         log::Error(Format("Store: cannot open {0}: {1}; {2}", path, attempt.reason, kNothingSaved));
+        const std::string aside = opened.movedAside;
         Close(opened);
-        return OpenInMemory();
+        OpenedDb inMemory = InMemoryBecause("the store cannot be opened");
+        inMemory.movedAside = aside;
+        return inMemory;
+    }
+    if (opened.readOnly) {
+        log::Error(Format(
+            "Store: {0} cannot be written (read-only); its values are read, nothing will be saved",
+            path));
+        opened.trouble = "the store is read-only";
+        return opened;
     }
     log::Info(Format("Store: opened {0}", path));
     return opened;

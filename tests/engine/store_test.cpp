@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
 namespace engine {
@@ -270,6 +273,32 @@ std::string HealthyStoreBytes() {
     return ReadBytes(dir.File("store.db"));
 }
 
+// The result of SQLite's quick_check on a file of these bytes.
+std::string QuickCheckOf(const std::string& bytes) {
+    TempDir dir;
+    WriteBytes(dir.File("copy.db"), bytes);
+    Raw raw(dir.File("copy.db"));
+    auto rows = raw.Rows("PRAGMA quick_check");
+    return rows.empty() ? "" : rows[0][0];
+}
+
+// A healthy store whose key index sends "role123" to the row of "role124": the pages are all
+// well formed, so only a check that compares the index with its table finds it.
+std::string IndexPointingAtAnotherRow(const std::string& healthy) {
+    // Keys went in as role0, role1, ...: "role123" is row 124, a one-byte integer after the key
+    // in its index entry (in the table the key is followed by its value instead).
+    const std::string entry = "role123"s + static_cast<char>(124);
+    std::string damaged = healthy;
+    const std::size_t at = damaged.find(entry);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(damaged.find(entry, at + 1), std::string::npos);
+    if (at != std::string::npos) {
+        damaged[at + entry.size() - 1] = static_cast<char>(125);
+    }
+    EXPECT_EQ(QuickCheckOf(damaged), "ok") << "a damage that quick_check would let through";
+    return damaged;
+}
+
 std::string DatabaseMadeWith(const std::string& sql) {
     TempDir dir;
     {
@@ -302,6 +331,7 @@ TEST(Store, DamagedFileIsMovedAsideUntouchedAndANewStoreIsUsed) {
         {"cut after the first page", healthy.substr(0, 4096), ""},
         {"cut halfway", healthy.substr(0, healthy.size() / 2), ""},
         {"a page overwritten", pageTwoOverwritten, ""},
+        {"an index entry pointing at another row", IndexPointingAtAnotherRow(healthy), ""},
         {"no kv table", DatabaseMadeWith("CREATE TABLE settings(a, b)"), ""},
         {"kv of other columns", DatabaseMadeWith("CREATE TABLE kv(k TEXT PRIMARY KEY, v)"), ""},
         {"kv keyed by integers",
@@ -439,6 +469,7 @@ TEST(Store, UnusableFolderFallsBackToMemoryAndTheGameGoesOn) {
         auto store = Store::Open(c.dataDir);
         EXPECT_TRUE(store->IsInMemory());
         EXPECT_TRUE(store->FilePath().empty());
+        EXPECT_FALSE(store->CanSave()) << "memory standing in for the file keeps nothing";
         ASSERT_EQ(capture.CountOf(LogLevel::Error), 1u);
         const std::string& message = capture.Entries()[0].message;
         EXPECT_TRUE(message.starts_with(c.expectedStart)) << message;
@@ -496,6 +527,173 @@ TEST(Store, WriteErrorsAreLoggedWithTheSqliteMessageAndLoseNothing) {
     EXPECT_EQ(store->GetText("RoleKeys"), "[1]");
     EXPECT_EQ(store->GetInt("CoinKey"), 6);
     EXPECT_EQ(capture.CountOf(LogLevel::Error), 0u);
+}
+
+// The save-failure listener while it lives: the reasons it heard.
+class HeardFailures {
+public:
+    HeardFailures() {
+        Store::SetSaveFailureListener([this](Store::Trouble trouble, std::string_view reason) {
+            troubles.push_back(trouble);
+            reasons.emplace_back(reason);
+        });
+    }
+    ~HeardFailures() { Store::SetSaveFailureListener(nullptr); }
+    std::vector<Store::Trouble> troubles;
+    std::vector<std::string> reasons;
+};
+
+TEST(Store, ABatchThatCannotBeWrittenWholeLeavesNothingAndSaysSo) {
+    TempDir dir;
+    auto store = Store::Open(dir.Str());
+    ASSERT_TRUE(store->SetInt("CoinKey", 500));
+    ASSERT_TRUE(store->SetText("RoleKeys", "[1]"));
+    HeardFailures heard;
+    LogCapture capture;
+    {
+        std::uintmax_t largest = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            largest = std::max(largest, entry.file_size());
+        }
+        FileSizeCap cap(static_cast<rlim_t>(largest + 4096));
+        Store::Batch purchase(*store);
+        store->SetInt("CoinKey", 300);                          // the price paid
+        store->SetText("RoleKeys", std::string(1 << 20, 'r'));  // what it bought: too big
+        store->SetInt("GoldKey", 7);
+        EXPECT_FALSE(purchase.Commit());
+        EXPECT_FALSE(purchase.Commit()) << "a second call answers the same";
+    }
+    EXPECT_FALSE(heard.reasons.empty());
+    EXPECT_GE(capture.CountOf(LogLevel::Error), 1u);
+    EXPECT_EQ(store->GetInt("CoinKey"), 500);
+    EXPECT_EQ(store->GetText("RoleKeys"), "[1]");
+    EXPECT_FALSE(store->HasKey("GoldKey"));
+
+    // The store is usable again once there is room, and a batch that commits says so.
+    Store::Batch next(*store);
+    EXPECT_TRUE(store->SetInt("CoinKey", 300));
+    EXPECT_TRUE(next.Commit());
+    store.reset();
+    EXPECT_EQ(Store::Open(dir.Str())->GetInt("CoinKey"), 300);
+}
+
+TEST(Store, ALockedStoreIsWaitedForThenFailsAndABatchThatCouldNotBeginStoresNothing) {
+    TempDir dir;
+    auto store = Store::Open(dir.Str());
+    ASSERT_TRUE(store->SetInt("CoinKey", 100));
+    ASSERT_TRUE(store->SetText("RoleKeys", "[1]"));
+    HeardFailures heard;
+    LogCapture capture;
+    Raw other(store->FilePath());  // another program holding the write lock
+
+    // A lock held briefly is waited out.
+    other.Exec("BEGIN IMMEDIATE");
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.Exec("COMMIT");
+    });
+    EXPECT_TRUE(store->SetInt("CoinKey", 90));
+    release.join();
+    EXPECT_TRUE(heard.reasons.empty());
+
+    // A lock held on: the set fails and is heard; reads still see what is stored.
+    other.Exec("BEGIN IMMEDIATE");
+    EXPECT_FALSE(store->SetInt("CoinKey", 80));
+    ASSERT_EQ(heard.reasons.size(), 1u);
+    EXPECT_EQ(heard.reasons[0], "database is locked");
+    EXPECT_EQ(store->GetInt("CoinKey"), 90);
+
+    // A batch begun while locked stores none of its sets, even those made after the lock
+    // is gone: they would reach the file one by one, the price without the role.
+    {
+        Store::Batch purchase(*store);
+        EXPECT_FALSE(store->SetInt("CoinKey", 40));
+        other.Exec("COMMIT");
+        EXPECT_FALSE(store->SetText("RoleKeys", "[1,2]"));
+        EXPECT_FALSE(purchase.Commit());
+    }
+    EXPECT_EQ(store->GetInt("CoinKey"), 90);
+    EXPECT_EQ(store->GetText("RoleKeys"), "[1]");
+    EXPECT_TRUE(store->SetInt("CoinKey", 70)) << "the store works again once it is free";
+    EXPECT_EQ(other.Rows("SELECT value FROM kv WHERE key = 'CoinKey'"),
+              (std::vector<std::vector<std::string>>{{"70"}}));
+}
+
+TEST(Store, AStoreThatCannotBeWrittenIsReadAndEverySetFails) {
+    struct Case {
+        const char* name;
+        bool fileOnly;   // the store file read-only in a writable folder
+        bool killedRun;  // the folder holds the -wal and -shm of a run that was killed
+    };
+    const Case cases[] = {
+        {"read-only folder", false, false},
+        {"read-only folder after a killed run", false, true},
+        {"read-only store file", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = dir.File("data");
+        {
+            auto store = Store::Open(data);
+            store->SetInt("GradeHighesKey", 567);
+            store->SetText("RoleKeys", "[1,2]");
+            store->SetInt("CoinKey", 1234);
+            if (c.killedRun) {
+                // The files as a kill leaves them: the last sets only in the journal.
+                fs::copy(data, dir.File("killed"));
+            }
+        }
+        const std::string folder = c.killedRun ? dir.File("killed") : data;
+        if (c.killedRun) {
+            ASSERT_TRUE(fs::exists(folder + "/store.db-wal"));
+        }
+        const std::string file = folder + "/store.db";
+        if (c.fileOnly) {
+            fs::permissions(
+                file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+        }
+        // What the player's values are in (SQLite may refresh its -shm index of the journal).
+        auto held = [&] { return ReadBytes(file) + "|" + ReadBytes(file + "-wal"); };
+        const std::string before = held();
+        {
+            testing_support::ReadOnlyFolder readOnly(c.fileOnly ? dir.File("unused") : folder);
+            if (!c.fileOnly) {
+                ASSERT_TRUE(readOnly.Holds()) << "this machine lets the test write anyway";
+            }
+            HeardFailures heard;
+            LogCapture capture;
+            auto store = Store::Open(folder);
+            EXPECT_FALSE(store->IsInMemory());
+            EXPECT_TRUE(store->IsReadOnly());
+            EXPECT_FALSE(store->CanSave());
+            EXPECT_EQ(heard.reasons, (std::vector<std::string>{"the store is read-only"}));
+            EXPECT_EQ(heard.troubles, (std::vector<Store::Trouble>{Store::Trouble::CannotSave}));
+            EXPECT_TRUE(capture.Contains(
+                LogLevel::Error,
+                "Store: " + file +
+                    " cannot be written (read-only); its values are read, nothing will be saved"));
+            EXPECT_EQ(store->GetInt("CoinKey"), 1234);
+            EXPECT_EQ(store->GetInt("GradeHighesKey"), 567);
+            EXPECT_EQ(store->GetText("RoleKeys"), "[1,2]");
+
+            EXPECT_FALSE(store->SetInt("CoinKey", 1000));
+            Store::Batch purchase(*store);
+            store->SetText("RoleKeys", "[1,2,3]");
+            EXPECT_FALSE(purchase.Commit());
+            EXPECT_EQ(store->GetInt("CoinKey"), 1234);
+            EXPECT_EQ(store->GetText("RoleKeys"), "[1,2]");
+            EXPECT_GE(heard.reasons.size(), 2u);
+        }
+        EXPECT_TRUE(held() == before) << "a byte of the store changed";
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        auto store = Store::Open(folder);
+        EXPECT_TRUE(store->CanSave());
+        EXPECT_EQ(store->GetInt("CoinKey"), 1234);
+        EXPECT_EQ(store->GetText("RoleKeys"), "[1,2]");
+        EXPECT_TRUE(DamagedNames(folder).empty());
+    }
 }
 
 TEST(Store, CurrentStoreIsInMemoryUntilOpenedThenPersists) {

@@ -136,6 +136,10 @@ void uiBoxRewarView::OnRewardBox() {
         return;
     }
     RoleMgr& roles = *game->RoleMgr;
+    // An opening the store does not keep is undone in memory as well: the role not owned, the
+    // box still on offer and still free (its countdown is read from the store).
+    const RoleMgr rolesBefore = roles;
+    const BoxRewardMgr boxBefore = *game->BoxRewardMgr;
     {
         // The countdown and what it paid for reach the store together.
         engine::Store::Batch opening(engine::Store::Current());
@@ -143,6 +147,14 @@ void uiBoxRewarView::OnRewardBox() {
         game->BoxRewardMgr->SaveBoxTime();
         roles.SaveOwnedRoles();
         game->BoxRewardMgr->SaveInfo();
+        if (!opening.Commit()) {
+            roles = rolesBefore;
+            *game->BoxRewardMgr = boxBefore;
+            engine::log::Error(engine::Format(
+                "uiBoxRewarView: the opening that granted role {0} was not stored; it is undone",
+                roleId));
+            return;
+        }
     }
     roles.SetCurRoleConfig(roles.GetRole(roleId));
     roles.InitRoleSprite();

@@ -1,10 +1,12 @@
 #include "ui/views/ui_buy_view.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "game/collection/box_reward_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/collection/shop_mgr.h"
 #include "game/game_controller.h"
@@ -132,6 +134,14 @@ void uiBuyView::OnBuyBtn() {
 
 bool uiBuyView::Purchase(const RoleConfig& role) {
     GameController& game = *GameController::Instance();
+    // A purchase the store does not keep is undone in memory as well, so the player holds what
+    // the next start reads: the price unpaid, the role not owned, its box still on offer.
+    const UserMgr userBefore = *game.UserMgr;
+    const RoleMgr rolesBefore = *game.RoleMgr;
+    std::optional<BoxRewardMgr> boxBefore;
+    if (game.BoxRewardMgr) {
+        boxBefore = *game.BoxRewardMgr;
+    }
     // What is paid and what is bought reach the store together.
     engine::Store::Batch purchase(engine::Store::Current());
     if (!game.UserMgr->OnTryCostCurrency(role.CurrencyCount,
@@ -142,5 +152,16 @@ bool uiBuyView::Purchase(const RoleConfig& role) {
     engine::log::Info(kReplaceRole + role.SpriteName);
     game.RoleMgr->AddRole(_id);
     game.RoleMgr->SaveOwnedRoles();
+    if (!purchase.Commit()) {
+        *game.UserMgr = userBefore;
+        *game.RoleMgr = rolesBefore;
+        if (boxBefore) {
+            *game.BoxRewardMgr = *boxBefore;
+        }
+        GetCanvasGroup()->SetInteractable(true);
+        engine::log::Error(engine::Format(
+            "uiBuyView: the purchase of role {0} was not stored; it is undone", _id));
+        return false;
+    }
     return true;
 }
