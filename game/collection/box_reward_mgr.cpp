@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -49,24 +48,15 @@ void BoxRewardMgr::ReadInfo() {
     stored_value::Refusal refusal;
     const stored_value::ReadResult read =
         stored_value::ReadList(_BoxKey, _curRoleBox, cap, refusal);
-    if (read == stored_value::ReadResult::Read) {
-        // A purchase stores the role it buys, not the offer: a box whose role the player owns
-        // leaves the offer here.
-        const auto owned =
-            std::remove_if(_curRoleBox.begin(), _curRoleBox.end(),
-                           [this](const BoxRewardConfig& box) { return IsOwned(box.RoleId); });
-        if (owned != _curRoleBox.end()) {
-            engine::log::Info(
-                "BoxRewardMgr: " + std::to_string(std::distance(owned, _curRoleBox.end())) +
-                " boxes of owned roles leave the offer");
-            _curRoleBox.erase(owned, _curRoleBox.end());
-            SaveInfo();
-        }
-    } else {
-        // The table's boxes, less those of the roles the player owns.
+    if (read != stored_value::ReadResult::Read) {
+        // A readable offer stands as stored: a box whose role the player owns may stay on it
+        // (the start role's), and drawing it makes that role current again. A first start
+        // offers every box of the table; an offer rebuilt from an unreadable one leaves out
+        // the boxes of the roles the player owns.
+        const bool rebuilt = read != stored_value::ReadResult::Absent;
         if (_boxRewardCofig) {
             for (const std::shared_ptr<BoxRewardConfig>& box : *_boxRewardCofig) {
-                if (box && !IsOwned(box->RoleId)) {
+                if (box && !(rebuilt && IsOwned(box->RoleId))) {
                     _curRoleBox.push_back(*box);
                 }
             }

@@ -133,21 +133,20 @@ TEST_F(BoxRewardMgrTest, TheDrawIsUniformOverWhatIsLeftOnOffer) {
     EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 1u);
 }
 
-TEST_F(BoxRewardMgrTest, TheOfferNeverHoldsABoxOfAnOwnedRole) {
-    // Role 1 is owned from the start: its box is not offered, even at the seeding.
+TEST_F(BoxRewardMgrTest, AFirstStartOffersEveryBoxAndAStoredOfferStandsAsStored) {
+    // Role 1 is owned from the start and keeps its box (5) on offer; so does a box whose role
+    // is owned in a stored offer (drawing it makes the role current again).
     SetTable("BoxRewardConfig", TableText({"Id\tRoleId", "1\t2", "5\t1", "6\t3"}));
     Start();
-    EXPECT_EQ(Offer(), (std::vector<int>{1, 6}));
-    EXPECT_EQ(Store().GetText("BoxKEY"), R"([{"Id":1,"RoleId":2},{"Id":6,"RoleId":3}])");
+    EXPECT_EQ(Offer(), (std::vector<int>{1, 5, 6}));
+    EXPECT_EQ(Store().GetText("BoxKEY"),
+              R"([{"Id":1,"RoleId":2},{"Id":5,"RoleId":1},{"Id":6,"RoleId":3}])");
     EXPECT_FALSE(box_->GetBoxCofigById(9));
     EXPECT_FALSE(box_->GetBoxCofigByRoleId(9));
 
-    // A purchase stores the role, not the offer: a kill right after it leaves box 1 stored.
-    roles_->AddRole(2);
-    roles_->SaveOwnedRoles();
+    Store().SetText(RoleMgr::_roleKeys, R"([{"Id":1},{"Id":2}])");
     Start();
-    EXPECT_EQ(Offer(), (std::vector<int>{6}));
-    EXPECT_EQ(Store().GetText("BoxKEY"), R"([{"Id":6,"RoleId":3}])") << "stored at once";
+    EXPECT_EQ(Offer(), (std::vector<int>{1, 5, 6}));
 }
 
 }  // namespace

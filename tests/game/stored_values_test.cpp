@@ -66,6 +66,8 @@ void PrintTo(const UnreadableCase& c, std::ostream* os) {
 
 const std::string kNested = std::string(200000, '[') + std::string(200000, ']');
 
+// Where no offer is stored, the start seeds it with every box of the table, as a first start
+// does (boxes of roles owned before the seeding stay on offer).
 std::vector<UnreadableCase> Cases() {
     const std::string kRoles14 = "[{\"Id\":1},{\"Id\":4}]";
     return {
@@ -73,7 +75,7 @@ std::vector<UnreadableCase> Cases() {
          {{"RoleKeys", R"([{"Id":2,"RoleName":"x"},{"Id":4,"Role)"}},
          {1, 2, 4},
          1,
-         {2, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"RoleKeys", Line("RoleKeys", "not JSON", "roles 1, 2, 4")}}},
         // Too long to be parsed at all; a shallower nesting that fits is refused for its depth.
         {"Nested200000Deep",
@@ -106,20 +108,20 @@ std::vector<UnreadableCase> Cases() {
          {{"RoleKeys", "[{\"Id\":1},{\"Id\":7,\"RoleName\":\"\xff\xfe\"}]"}},
          {1, 7},
          1,
-         {1, 2, 3, 4, 5, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"RoleKeys", Line("RoleKeys", "invalid UTF-8", "roles 1, 7")}}},
         {"NulInAName",
          {{"RoleKeys", std::string("[{\"Id\":1},{\"Id\":5,\"RoleName\":\"a") + '\0' + "b\"}]"}},
          {1, 5},
          1,
-         {1, 2, 3, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"RoleKeys", Line("RoleKeys", "a NUL character", "roles 1, 5")}}},
         // 300,000 records of role 2: refused by its length before it is parsed.
         {"Over300000Records",
          {{"RoleKeys", RoleList(R"({"Id":2})", 300000)}},
          {1, 2},
          1,
-         {2, 3, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"RoleKeys",
            Line("RoleKeys", "2700001 bytes, more than the 131072 a list of its table can take",
                 "roles 1, 2")}}},
@@ -127,28 +129,29 @@ std::vector<UnreadableCase> Cases() {
          {{"RoleKeys", RoleList(R"({"Id":4})", 65)}},
          {1, 4},
          1,
-         {1, 2, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"RoleKeys", Line("RoleKeys", "65 records, more than the 64 a list of its table can take",
                             "roles 1, 4")}}},
-        // The current role names an owned role: worn again.
+        // The current role names an owned role: worn again. (No offer stored yet: every box of
+        // the table is offered, as at a first start.)
         {"CurrentRoleOfTheWrongShape",
          {{"RoleKeys", kRoles14}, {"_curRoleKey", R"({"Id":4,"RolePrefab":"four"})"}},
          {1, 4},
          4,
-         {1, 2, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"_curRoleKey", Line("_curRoleKey", "not of the stored shape", "role 4")}}},
         {"CurrentRoleNotOwned",
          {{"RoleKeys", kRoles14}, {"_curRoleKey", R"({"Id":7})"}},
          {1, 4},
          1,
-         {1, 2, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"_curRoleKey", Line("_curRoleKey", "role 7 is not owned", "role 1")}}},
         // Both lost: the current role's text still says which role was owned and worn.
         {"RolesAndCurrentRoleUnreadable",
          {{"RoleKeys", "garbage"}, {"_curRoleKey", R"({"Id":4,)"}},
          {1, 4},
          4,
-         {1, 2, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7},
          {{"RoleKeys", Line("RoleKeys", "not JSON", "roles 1, 4")},
           {"_curRoleKey", Line("_curRoleKey", "not JSON", "role 4")}}},
         // An offer with a number out of range: rebuilt from the table less the owned roles.

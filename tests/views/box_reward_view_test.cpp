@@ -180,26 +180,23 @@ TEST_F(BoxRewardViewTest, AFirstOpeningGrantsARoleShowsItAndStartsTheCountdown) 
     EXPECT_TRUE(ViewErrors(log).empty()) << ViewErrors(log).front();
 }
 
-TEST_F(BoxRewardViewTest, ABoxOfARoleOwnedAlreadyIsNotOnOfferAfterAStart) {
-    // Role 2 is owned and its box (1) is still stored on offer, as a kill right after buying it
-    // leaves the store: the start takes it off, so the draw can only grant role 3.
+TEST_F(BoxRewardViewTest, ABoxOfARoleOwnedAlreadyStillPresentsItAndMakesItCurrent) {
+    // Role 2 is owned and its box (1) is still on offer, alone.
     engine::Store::Current().SetText(RoleMgr::_roleKeys, "[{\"Id\":1},{\"Id\":2}]");
-    engine::Store::Current().SetText(BoxRewardMgr::_BoxKey,
-                                     "[{\"Id\":1,\"RoleId\":2},{\"Id\":2,\"RoleId\":3}]");
+    engine::Store::Current().SetText(BoxRewardMgr::_BoxKey, "[{\"Id\":1,\"RoleId\":2}]");
     uiBoxRewarView* box = OpenBox();
     ASSERT_NE(box, nullptr);
     RoleMgr& roles = *controller_->RoleMgr;
     ASSERT_EQ(roles.CurRoleConfig()->Id, 1);
 
     Tap(box->Bind()->RewardBtn);
-    EXPECT_EQ(roles.OwnRoleCount(), 3);
-    EXPECT_EQ(roles.CurRoleConfig()->Id, 3);
+    EXPECT_EQ(roles.OwnRoleCount(), 2) << "nothing new owned";
+    EXPECT_EQ(roles.CurRoleConfig()->Id, 2);
     EXPECT_TRUE(BoxTimeStored());
-    EXPECT_TRUE(controller_->BoxRewardMgr->CurRoleBox().empty());
     uiGetNewRoleView* newRole = WaitForView<uiGetNewRoleView>();
     ASSERT_NE(newRole, nullptr);
-    EXPECT_EQ(newRole->Bind()->RoleName->GetText(), "雪球");
-    EXPECT_EQ(PreviewSkin(), RoleMgr::SkinName(roles.GetRole(3)->RolePrefab));
+    EXPECT_EQ(newRole->Bind()->RoleName->GetText(), "胖橘");
+    EXPECT_EQ(PreviewSkin(), RoleMgr::SkinName(roles.GetRole(2)->RolePrefab));
 }
 
 struct EmptyOfferCase {

@@ -14,6 +14,7 @@
 #include "engine/skeleton.h"
 #include "engine/store.h"
 #include "game/collection/audios_mgr.h"
+#include "game/collection/box_reward_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/user_mgr.h"
 #include "resources/resources_database.h"
@@ -149,6 +150,9 @@ TEST_F(ShopViewTest, ExactlyEnoughCoinsBuyTheRoleStoredAtOnceAndEveryDisplayFoll
     EXPECT_EQ(StoredCoins(), 0);
     EXPECT_TRUE(controller_->RoleMgr->IsOwnRole(kCoinRole));
     EXPECT_NE(StoredRoles().find("\"Id\":2,"), std::string::npos) << "stored with the payment";
+    EXPECT_EQ(engine::Store::Current().GetText(BoxRewardMgr::_BoxKey).find("\"RoleId\":2}"),
+              std::string::npos)
+        << "its box leaves the stored offer with it";
     EXPECT_EQ(shop->Bind()->OwnRoleCount->GetText(), "2") << "without reopening";
     EXPECT_EQ(controller_->RoleMgr->CurRoleConfig()->Id, kCoinRole);
     EXPECT_EQ(Previewing(*shop), std::vector<int>{kCoinRole});

@@ -142,7 +142,7 @@ bool uiBuyView::Purchase(const RoleConfig& role) {
     if (game.BoxRewardMgr) {
         boxBefore = *game.BoxRewardMgr;
     }
-    // What is paid and what is bought reach the store together.
+    // What is paid and what is bought reach the store together, with the offer of the box.
     engine::Store::Batch purchase(engine::Store::Current());
     if (!game.UserMgr->OnTryCostCurrency(role.CurrencyCount,
                                          static_cast<RewardType>(role.CurrencyType))) {
@@ -152,6 +152,9 @@ bool uiBuyView::Purchase(const RoleConfig& role) {
     engine::log::Info(kReplaceRole + role.SpriteName);
     game.RoleMgr->AddRole(_id);
     game.RoleMgr->SaveOwnedRoles();
+    if (game.BoxRewardMgr) {
+        game.BoxRewardMgr->SaveInfo();  // the role's box has left the offer with it
+    }
     if (!purchase.Commit()) {
         *game.UserMgr = userBefore;
         *game.RoleMgr = rolesBefore;
