@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,13 +105,15 @@ struct GameRun {
     std::vector<std::string> errors;  // the error lines printed
 };
 
-GameRun StartGame(const Content& content, const std::string& dataDir, const std::string& output) {
+GameRun StartGame(const Content& content, const std::string& dataDir, const std::string& output,
+                  const std::vector<std::string>& more = {"--frames", "30"}) {
     const std::string binary = (testing_support::BuildDir() / "brickhop").string();
     std::vector<std::string> args = {binary,       "--headless",
-                                     "--frames",   "30",
+                                     "--seed",     "1",
                                      "--data-dir", dataDir,
                                      "--package",  content.Package().string(),
                                      "--bundles",  content.Bundles().string()};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -264,21 +267,29 @@ TEST(StartupContentTest, MissingOrBrokenContentStopsTheGameWithOneLine) {
     }
 }
 
-TEST(StartupContentTest, SoundContentStartsAndABrokenBundleReadLaterDoesNotStopTheGame) {
+TEST(StartupContentTest, ABrokenBundleReadDuringPlayIsLoggedOnceAndTheGameGoesOn) {
     testing_support::TempDir dir("brickhop-startup-content");
-    {
-        const Content content(dir.Path() / "whole");
-        const GameRun run =
-            StartGame(content, dir.File("whole-data"), dir.File("whole-stderr.txt"));
-        EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
-    }
-    // The role sounds are read once a run starts, not at start-up.
-    const Content content(dir.Path() / "sounds");
+    // The role sounds are read once a run starts, at every step, not at start-up.
+    const Content content(dir.Path() / "content");
     content.Write(content.Bundle("sounds_role_.assetbundle"), testing_support::NoisyBytes(3000));
-    const GameRun run = StartGame(content, dir.File("sounds-data"), dir.File("sounds-stderr.txt"));
+    const GameRun run = StartGame(content, dir.File("data"), dir.File("stderr.txt"),
+                                  {"--autoplay", "--frames", "2400"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.errors.empty()) << ::testing::PrintToString(run.errors);
+    std::map<std::string, int> times;
+    for (const std::string& line : run.errors) {
+        ++times[line];
+    }
+    // The bundle's cause, and each sound that failed, once each.
+    ASSERT_FALSE(times.empty());
+    EXPECT_NE(times.begin()->first.find("sounds_role_.assetbundle"), std::string::npos);
+    for (const auto& [line, count] : times) {
+        EXPECT_EQ(count, 1) << line;
+    }
+    EXPECT_EQ(std::count_if(run.errors.begin(), run.errors.end(),
+                            [](const std::string& line) {
+                                return line.find("cannot open") != std::string::npos;
+                            }),
+              1);
 }
 
 }  // namespace
