@@ -7,6 +7,7 @@
 #include "app/game_setup.h"
 #include "app/scene_dump.h"
 #include "app/script_runner.h"
+#include "app/startup_content_check.h"
 #include "engine/audio.h"
 #include "engine/component_registry.h"
 #include "engine/driver.h"
@@ -109,6 +110,10 @@ bool GameApp::Boot() {
     if (!StartEngine()) {
         return false;
     }
+    if (const std::string fault = CheckStartupContent(); !fault.empty()) {
+        ReportStartupFailure(fault, !options_.headless);
+        return false;
+    }
     saveTip_.Install();
     if (options_.autoplay) {
         bot_ = std::make_unique<Autoplay>(options_.autoplayMiss);
@@ -122,15 +127,18 @@ bool GameApp::ConfigureFolders() {
                            Absolute(options_.dataDir));
     std::error_code ec;
     if (!fs::is_regular_file(PathUtility::AssetsPath(), ec)) {
-        engine::log::Error(engine::Format(
-            "The application package {0} is missing: build the game first, or give --package",
-            PathUtility::AssetsPath()));
+        ReportStartupFailure(
+            engine::Format(
+                "The application package {0} is missing: build the game first, or give --package",
+                PathUtility::AssetsPath()),
+            !options_.headless);
         return false;
     }
     if (!fs::is_directory(PathUtility::AssetBundlePath(), ec)) {
-        engine::log::Error(engine::Format(
-            "The folder of packed files {0} is missing: build the game first, or give --bundles",
-            PathUtility::AssetBundlePath()));
+        ReportStartupFailure(engine::Format("The folder of packed files {0} is missing: build the "
+                                            "game first, or give --bundles",
+                                            PathUtility::AssetBundlePath()),
+                             !options_.headless);
         return false;
     }
     return true;

@@ -130,4 +130,9 @@ void Quit() {
     log::Warning("Quit requested, but no driver runs");
 }
 
+bool ShowErrorBox(const std::string& title, const std::string& message) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(),
+                                    nullptr) == 0;
+}
+
 }  // namespace engine::device

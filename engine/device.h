@@ -31,4 +31,9 @@ inline constexpr const char* kNoCameraMessage = "Vibrate: no vibration motor and
 // Asks the running driver to stop after this frame (logged when no driver runs).
 void Quit();
 
+// Tells the player about a fault that stops the game, in a message box of the system's; it can
+// be shown before any window exists and returns once the player closes it. False when no box
+// could be shown (no display).
+bool ShowErrorBox(const std::string& title, const std::string& message);
+
 }  // namespace engine::device

@@ -68,6 +68,7 @@ bool SetFile(const std::string& path) {
 }
 
 void SetEcho(bool echo) { State().echo = echo; }
+bool Echoing() { return State().echo; }
 
 std::uint64_t Count(LogLevel level) { return State().counts[static_cast<std::size_t>(level)]; }
 

@@ -32,6 +32,7 @@ void Write(LogLevel level, std::string_view message);
 bool SetFile(const std::string& path);
 // Whether entries are echoed to stderr (on by default; tests may silence it).
 void SetEcho(bool echo);
+bool Echoing();
 // Count of entries written at each level since start-up (for run reports).
 std::uint64_t Count(LogLevel level);
 }  // namespace log

@@ -1,7 +1,9 @@
-// Fuzzes reading the application package: any bytes as the package file give, for every entry
-// asked for, either its whole bytes or nothing (logged), never a crash; a text read is the
-// decoding of the data read, and decoded texts are always valid UTF-8. The decoder also gets
-// the raw input.
+// Fuzzes the zip readers. Any bytes as the application package give, for every entry asked
+// for, either its whole bytes or nothing (logged), never a crash; a text read is the decoding of
+// the data read, and decoded texts are always valid UTF-8. The same bytes as a packed bundle
+// either do not open or give a bundle whose every asset reads as the same bytes each time, or
+// as nothing, and whose archive refuses names that reach outside it. The decoder also gets the
+// raw input. Seeds are real packages and bundles, several blocks of 4096 bytes long.
 #include <stdlib.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,11 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
 #include "fuzz_check.h"
+#include "resources/asset_bundle.h"
+#include "resources/bundle_archive.h"
 #include "resources/package_reader.h"
 #include "resources/text_decoding.h"
 
@@ -62,6 +67,32 @@ void CheckResource(const std::string& resource) {
     CheckUtf8(text);
 }
 
+// The input as a bundle: the manifest's assets (the first few) read the same twice over.
+void CheckBundle() {
+    const std::shared_ptr<AssetBundle> bundle = AssetBundle::Open(PackagePath(), "fuzz");
+    if (!bundle) {
+        return;
+    }
+    int read = 0;
+    for (const auto& [name, asset] : bundle->Assets()) {
+        if (++read > 8) {
+            break;
+        }
+        const auto first = bundle->ReadAsset(asset);
+        const auto second = bundle->ReadAsset(asset);
+        if (first != second) {
+            Fail("an asset read twice gave different bytes");
+        }
+    }
+    const auto archive = BundleArchive::Open(PackagePath(), "fuzz");
+    if (!archive) {
+        Fail("an archive that opened as a bundle does not open again");
+    }
+    if (archive->Read("../manifest.json") || archive->Has("/manifest.json")) {
+        Fail("a name outside the bundle was read");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& resource : resources) {
         CheckResource(resource);
     }
+    CheckBundle();
     return 0;
 }

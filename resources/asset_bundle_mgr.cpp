@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -24,6 +25,8 @@ struct ManagerState {
     std::shared_ptr<AssetBundle> shaderBundle;
     bool sceneLoading = false;
     BundleAssetCache cache;
+    // Bundles whose file could not be opened: said once, not read again.
+    std::set<std::string> unopenable;
 };
 
 // In the current service home: loaded assets live as long as the game, and the app's home is
@@ -39,9 +42,13 @@ bool OpenOne(const std::string& bundleName) {
         ++it->second.ReferencedCount;
         return true;
     }
+    if (state.unopenable.count(bundleName)) {
+        return false;
+    }
     std::shared_ptr<AssetBundle> bundle =
         AssetBundle::Open(PathUtility::GetAbPath(bundleName), bundleName);
     if (!bundle) {
+        state.unopenable.insert(bundleName);
         return false;
     }
     state.openBundles.emplace(bundleName, LoadedAssetBundle{std::move(bundle), 1});
@@ -296,4 +303,5 @@ void AssetBundleMgr::Reset() {
     state.shaderBundle.reset();
     state.sceneLoading = false;
     state.cache.Clear();
+    state.unopenable.clear();
 }

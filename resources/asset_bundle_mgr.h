@@ -24,7 +24,8 @@
 //
 // Failures (a bundle file missing, not a zip or without a manifest, a name that would reach
 // outside the folder, a missing dependency, an asset that does not decode) are logged and fail
-// only the request at hand.
+// only the request at hand. A bundle file that could not be opened is not read again: its
+// cause is logged once and later opens of it fail at once, without a message.
 //
 // Limits: main thread only. The shader bundle stays empty: the game ships no shaders.
 #pragma once

@@ -65,6 +65,12 @@ std::string PackageReader::EntryName(std::string_view resource) {
     return "assets/" + PathUtility::GetUniquePath(resource) + ".assetbundle";
 }
 
+std::string PackageReader::OpenError(const std::string& packagePath) {
+    int openError = 0;
+    Archive archive(zip_open(packagePath.c_str(), ZIP_RDONLY, &openError));
+    return archive ? std::string() : zip_entry::ErrorText(openError);
+}
+
 std::optional<PackageReader::Bytes> PackageReader::GetResourceData(const std::string& resource) {
     return GetResourceData(PathUtility::AssetsPath(), resource);
 }

@@ -27,6 +27,10 @@ public:
     // The package entry that holds the raw file of `resource`.
     static std::string EntryName(std::string_view resource);
 
+    // Why the package at `packagePath` cannot be opened as a zip archive ("" when it can);
+    // nothing is logged.
+    static std::string OpenError(const std::string& packagePath);
+
     // The entry's bytes, or none (missing entry, refused path, unreadable package).
     static std::optional<Bytes> GetResourceData(const std::string& resource);
     static std::optional<Bytes> GetResourceData(const std::string& packagePath,

@@ -1,5 +1,8 @@
 #include "resources/resources_database.h"
 
+#include <set>
+#include <string>
+
 #include "engine/assert.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -17,8 +20,20 @@ const PoolClassRegistrar<ResourcesDatabase::InstantiateInfo> kInstantiateInfoCla
 
 constexpr const char* kNodeName = "ResourcesDatabase";
 
+// The failures already told of: a resource that cannot be loaded is logged the first time
+// only, however often it is asked for again (a sound played at every step).
+struct LoggedFailures {
+    std::set<std::string> said;
+};
+
+void ErrorOnce(const std::string& key, const std::string& message) {
+    if (engine::Services::Current().Get<LoggedFailures>().said.insert(key).second) {
+        engine::log::Error(message);
+    }
+}
+
 void LogLoadFailed(const std::string& resource) {
-    engine::log::Error("加载的资源失败 resource:" + resource);
+    ErrorOnce("load\n" + resource, "加载的资源失败 resource:" + resource);
 }
 
 }  // namespace
@@ -191,8 +206,8 @@ engine::Routine ResourcesDatabase::LoadAsset(std::string assetName, AssetCallbac
     }
     std::shared_ptr<AssetBundleRequest> request = AssetBundleMgr::LoadAssetAsync(bundle, name);
     if (!request) {
-        engine::log::Error("LoadAsset request is null, assetBundleName:" + bundle +
-                           " assetName:" + name);
+        ErrorOnce("request\n" + assetName,
+                  "LoadAsset request is null, assetBundleName:" + bundle + " assetName:" + name);
         if (notify) {
             notify(Asset());
         }
@@ -203,8 +218,9 @@ engine::Routine ResourcesDatabase::LoadAsset(std::string assetName, AssetCallbac
     }
     const Asset asset = request->GetAsset();
     if (!asset) {
-        engine::log::Error("LoadAsset request.asset Object == null, assetBundleName:" + bundle +
-                           " assetName:" + name);
+        ErrorOnce("asset\n" + assetName,
+                  "LoadAsset request.asset Object == null, assetBundleName:" + bundle +
+                      " assetName:" + name);
     }
     if (notify) {
         notify(asset);

@@ -15,6 +15,8 @@
 //   "加载的资源失败 resource:<path>"              a failed load (after the LoadAsset error)
 //   "LoadAsset request is null, assetBundleName:<b> assetName:<a>"
 //   "LoadAsset request.asset Object == null, assetBundleName:<b> assetName:<a>"
+// The three load failures are logged the first time a resource fails only: a sound asked for
+// at every step whose bundle is broken says so once, not at every step.
 // A queued copy whose source was destroyed meanwhile is dropped without a message or callback;
 // one whose source is not a node tree (a sprite, a sound) logs an error naming it.
 //

@@ -9,7 +9,8 @@
 namespace zip_entry {
 namespace {
 
-constexpr zip_uint64_t kReserveLimit = 64 * 1024 * 1024;
+// What a declared size reserves up front at most (the font fits); a bigger entry grows as read.
+constexpr zip_uint64_t kReserveLimit = 8 * 1024 * 1024;
 
 }  // namespace
 
@@ -28,13 +29,19 @@ std::string Read(zip_t* archive, zip_uint64_t index, Buffer& bytes) {
     if (zip_stat_index(archive, index, 0, &stat) != 0) {
         return zip_strerror(archive);
     }
+    const bool declared = (stat.valid & ZIP_STAT_SIZE) != 0;
+    if (declared && stat.size > kMaxEntryBytes) {
+        return engine::Format("the entry declares {0} bytes, more than the {1} an entry may hold",
+                              stat.size, kMaxEntryBytes);
+    }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) {
         return zip_strerror(archive);
     }
-    if (stat.valid & ZIP_STAT_SIZE) {
+    const zip_uint64_t limit = declared ? stat.size : kMaxEntryBytes;
+    if (declared) {
         // One block more, so the last read that finds the end does not grow the array.
-        bytes.reserve(static_cast<std::size_t>(std::min(stat.size, kReserveLimit)) + kBlockSize);
+        bytes.reserve(static_cast<std::size_t>(std::min(limit, kReserveLimit)) + kBlockSize);
     }
     std::string readError;
     for (;;) {
@@ -48,6 +55,15 @@ std::string Read(zip_t* archive, zip_uint64_t index, Buffer& bytes) {
         }
         bytes.resize(used + static_cast<std::size_t>(read));
         if (read == 0) {
+            break;
+        }
+        if (bytes.size() > limit) {
+            // A lying header or a deflate bomb: stop before it costs more than it declared.
+            readError =
+                declared
+                    ? engine::Format("the entry inflates beyond its declared {0} bytes", stat.size)
+                    : engine::Format("the entry inflates beyond the {0} bytes an entry may hold",
+                                     kMaxEntryBytes);
             break;
         }
     }

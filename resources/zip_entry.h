@@ -1,9 +1,11 @@
 // Reading one entry of an open zip archive whole, in blocks of 4096 bytes: shared by the
 // application package reader and the bundles, which differ only in how they report a failure.
 //
-// A declared size reserves at most 64 MiB up front, so a corrupt header cannot make one read
-// claim gigabytes before a byte has arrived; an entry that ends before its declared size, a
-// failed read or a failed checksum is an error.
+// Every entry is read against two caps, so that a small archive cannot make one read take
+// gigabytes of memory and seconds of inflating: its declared size (the central directory's) may
+// not exceed kMaxEntryBytes, and reading stops with an error as soon as the entry gives more
+// bytes than it declared (or, with no declared size, more than kMaxEntryBytes). An entry that
+// ends before its declared size, a failed read or a failed checksum is an error too.
 #pragma once
 
 #include <zip.h>
@@ -15,6 +17,8 @@
 namespace zip_entry {
 
 inline constexpr std::size_t kBlockSize = 4096;
+// The most one entry may hold: the largest shipped entry, the CJK font, is about 5 MiB.
+inline constexpr std::uint64_t kMaxEntryBytes = 64 * 1024 * 1024;
 
 // The text of a libzip error code.
 std::string ErrorText(int code);

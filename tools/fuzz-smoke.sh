@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Fuzz smoke run: builds every libFuzzer target of fuzz/ with clang in build-fuzz/ and runs each
-# for a short while (BRICKHOP_FUZZ_SECONDS, default 30) starting from its seed corpus in
-# fuzz/corpus/<target>/. New inputs go to a scratch folder, so the committed corpus never
-# changes. Any crash, sanitizer report, leak, timeout or out-of-memory fails the script; the
-# input that caused it is kept in build-fuzz/artifacts/.
+# Fuzz runs: builds every libFuzzer target of fuzz/ with clang in build-fuzz/ (with ASan and
+# UBSan) and runs each for a while starting from its seed corpus in fuzz/corpus/<target>/.
+#
+#   tools/fuzz-smoke.sh                      the smoke: every target for 30 s (CI runs this)
+#   tools/fuzz-smoke.sh 600                  a longer run: every target for 10 minutes
+#   tools/fuzz-smoke.sh 600 template_fuzz    only the targets named
+#
+# The duration can also come from BRICKHOP_FUZZ_SECONDS. New inputs go to a scratch folder, so
+# the committed corpus never changes. Any crash, sanitizer report, leak, timeout or
+# out-of-memory fails the script; the input that caused it is kept in build-fuzz/artifacts/.
+#
+# Each target gets a -max_len fitting what it reads (the table max_len below): about twice the
+# largest real input of its kind, and never under libFuzzer's default of 4096. The zip readers'
+# inputs (packages and bundles) are several blocks of 4096 bytes long, and so are the largest
+# templates, skeletons and bundle manifests.
 #
 # A libFuzzer run is one process on one core, so the targets run side by side, as many at a time
 # as there are cores (BRICKHOP_FUZZ_JOBS to change that): each still has its whole 30 s on a core
@@ -13,17 +23,44 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${BRICKHOP_FUZZ_SECONDS:-30}
+seconds=${1:-${BRICKHOP_FUZZ_SECONDS:-30}}
+if [[ ! $seconds =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: tools/fuzz-smoke.sh [SECONDS [TARGET...]] (SECONDS a whole number above 0)" >&2
+    exit 2
+fi
+(($# > 0)) && shift
 build_dir=build-fuzz
 jobs=${BRICKHOP_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# The longest input of each target, from the inputs it reads.
+declare -A max_len=(
+    [animation_json_fuzz]=4096  # animator controllers and clips: under 1 KiB today
+    [bundle_list_fuzz]=16384    # the bundle list (under 1 KiB), manifests (7 KiB: ui_atlas_common_)
+    [formatter_fuzz]=4096       # table cells and records: a few hundred bytes
+    [package_reader_fuzz]=32768 # the package (3 KiB) and bundles (ui_prefabs_: 11 KiB)
+    [skeleton_json_fuzz]=16384  # the character's skeleton: 8.3 KiB
+    [stored_json_fuzz]=8192     # stored lists: every role owned is 1.5 KiB
+    [table_load_fuzz]=4096      # tables: RoleConfig, the largest, is 752 bytes
+    [template_fuzz]=16384       # templates: UIMainView, the largest, is 10 KiB
+)
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRICKHOP_FUZZ=ON -DBRICKHOP_TESTS=OFF -DBRICKHOP_BENCH=OFF >/dev/null
 
 targets=()
-for source in fuzz/*.cpp; do
-    targets+=("$(basename "$source" .cpp)")
-done
+if (($# > 0)); then
+    for target in "$@"; do
+        if [[ ! -f fuzz/$target.cpp ]]; then
+            echo "tools/fuzz-smoke.sh: no fuzz target $target (fuzz/$target.cpp)" >&2
+            exit 2
+        fi
+        targets+=("$target")
+    done
+else
+    for source in fuzz/*.cpp; do
+        targets+=("$(basename "$source" .cpp)")
+    done
+fi
 cmake --build "$build_dir" --parallel "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
@@ -36,7 +73,8 @@ fuzz() {
     local target=$1
     local corpus=fuzz/corpus/$target
     mkdir -p "$scratch/$target"
-    local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    local args=(-max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" -timeout=10
+                -rss_limit_mb=2048 -print_final_stats=1
                 -artifact_prefix="$build_dir/artifacts/$target-")
     [[ -f fuzz/$target.dict ]] && args+=(-dict="fuzz/$target.dict")
     [[ -d $corpus ]] || corpus=
@@ -54,7 +92,9 @@ reap() {
     unset "target_of[$pid]"
     if ((status == 0)); then
         echo "== fuzz $target: clean after ${seconds}s"
-        # libFuzzer's closing lines: runs done and the final statistics.
+        # libFuzzer's closing lines: the last status line (coverage), runs done and the final
+        # statistics.
+        grep -E '^#[0-9]+' "$build_dir/logs/$target.log" | tail -n 1 || true
         grep -E '^(Done [0-9]+ runs|stat::)' "$build_dir/logs/$target.log" || true
     else
         echo "== fuzz $target FAILED (exit $status); its log, $build_dir/logs/$target.log:"

@@ -110,21 +110,21 @@ TEST_F(GameAppTest, ABootThatCannotStartSaysWhyAndFails) {
     }
 }
 
-TEST_F(GameAppTest, AMainSceneThatDoesNotLoadEndsTheRunAsAFailure) {
-    // A folder of packed files without the scene's bundle.
+TEST_F(GameAppTest, AMainSceneThatCannotLoadStopsTheBootAsAFailure) {
+    // A folder of packed files without the scene's bundle (nor any other): the start-up check
+    // of the content says so before a frame runs (tests/app/startup_content_test.cpp has the
+    // cases).
     fs::create_directories(dir_.File("bundles"));
     app::Options options = Headless(300);
     options.bundleDir = dir_.File("bundles");
     LogCapture log;
     app::GameApp game(options);
-    ASSERT_TRUE(game.Ok());
+    EXPECT_FALSE(game.Ok());
     game.Run();
-    EXPECT_TRUE(game.SceneFailed());
-    EXPECT_LT(game.Frames(), 300);
+    EXPECT_EQ(game.Frames(), 0);
     EXPECT_EQ(game.ExitCode(game.Finish()), 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Error,
-                             "The main scene scenes/Main.prefab did not load (see the errors "
-                             "above); the game cannot start"));
+    ASSERT_FALSE(log.Entries().empty());
+    EXPECT_NE(log.Entries().back().message.find("The game cannot start: "), std::string::npos);
 }
 
 TEST_F(GameAppTest, TheLoadingScreenIsShownAfterStartUp) {

@@ -1,5 +1,6 @@
 // Raw files of the application package: entry names, whole reads across blocks, decoded texts,
-// silent misses, refused paths and damaged packages that fail one read and nothing more.
+// silent misses, refused paths, damaged packages that fail one read and nothing more, and
+// entries that would inflate far beyond what they declare.
 #include "resources/package_reader.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "resources/bundle_archive.h"
 #include "resources/path_utility.h"
+#include "resources/zip_entry.h"
 #include "support/temp_dir.h"
 #include "zip_fixture.h"
 
@@ -182,6 +185,70 @@ TEST_F(PackageReaderTest, ADamagedPackageFailsThatReadAndTheNextGoodOneWorks) {
         EXPECT_EQ(AsText(PackageReader::GetResourceData(good, c.resource)), text)
             << c.what << ": a good package still reads";
     }
+}
+
+// Sets the uncompressed size the first entry declares, in its local header and in the central
+// directory, as a damaged or hostile archive would.
+std::string WithDeclaredSize(std::string zip, std::uint32_t size) {
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) {
+            zip[at + i] = static_cast<char>(size >> (8 * i) & 0xFF);
+        }
+    };
+    put(22);
+    const std::size_t central = zip.find("PK\x01\x02");
+    EXPECT_NE(central, std::string::npos);
+    put(central + 24);
+    return zip;
+}
+
+TEST_F(PackageReaderTest, EntriesThatInflateBeyondWhatTheyDeclareAreRefusedEarly) {
+    // 32 MiB of zeros deflate to about 32 KiB: a small file that inflates to much more.
+    const std::string good = dir_.File("bomb.zip");
+    WriteZip(good, {{kRoleEntry, std::string(32u << 20, '\0')}});
+    const std::string bytes = ReadFile(good);
+    ASSERT_LT(bytes.size(), 64'000u);
+
+    struct Case {
+        const char* what;
+        std::uint32_t declared;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"claims 100 bytes", 100, "the entry inflates beyond its declared 100 bytes"},
+        {"claims one block", 4096, "the entry inflates beyond its declared 4096 bytes"},
+        {"claims 1 GiB", 1u << 30,
+         "the entry declares 1073741824 bytes, more than the 67108864 an entry may hold"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(package_, WithDeclaredSize(bytes, c.declared));
+        {
+            LogCapture log;
+            EXPECT_FALSE(PackageReader::GetResourceData(kRoleConfig)) << c.what;
+            ASSERT_EQ(log.CountOf(LogLevel::Error), 1u) << c.what;
+            EXPECT_NE(log.Entries().front().message.find(c.cause), std::string::npos)
+                << c.what << ": " << log.Entries().front().message;
+        }
+        // A bundle's reader is held to the same caps.
+        LogCapture log;
+        auto bundle = BundleArchive::Open(package_, "bomb.assetbundle");
+        ASSERT_NE(bundle, nullptr) << c.what;
+        EXPECT_FALSE(bundle->Read(kRoleEntry)) << c.what;
+        ASSERT_EQ(log.CountOf(LogLevel::Error), 1u) << c.what;
+        EXPECT_NE(log.Entries().front().message.find(c.cause), std::string::npos) << c.what;
+    }
+    // What a bundle reads up to the refusal is at most one block past the declared size.
+    int error = 0;
+    WriteFile(package_, WithDeclaredSize(bytes, 100));
+    zip_t* archive = zip_open(package_.c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    std::string read;
+    EXPECT_NE(zip_entry::Read(archive, 0, read), "");
+    EXPECT_LE(read.size(), 100 + zip_entry::kBlockSize);
+    zip_discard(archive);
+
+    // The same entry declaring its true size reads whole.
+    EXPECT_EQ(PackageReader::GetResourceData(good, kRoleConfig)->size(), 32u << 20);
 }
 
 }  // namespace
