@@ -29,6 +29,8 @@ brickhop_packages=(
     librsvg2-bin
     xvfb
     xauth
+    # /usr/bin/time, which the size and speed scripts of bench/ measure with.
+    time
     # The fuzz smoke of CI: clang's libFuzzer and sanitizer runtimes, and the symbolizer that
     # names the frames of a report.
     clang-14
