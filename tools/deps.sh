@@ -26,6 +26,8 @@ brickhop_packages=(
     libzip-dev
     libmimalloc-dev
     fonts-wqy-microhei
+    # The packer cuts the game's font from it with HarfBuzz's subsetter.
+    libharfbuzz-dev
     librsvg2-bin
     xvfb
     xauth
