@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +24,56 @@ constexpr int kProbeSize = 16;  // the size a new font is opened at to see that 
 std::shared_ptr<Font>& DefaultFontSlot() {
     static std::shared_ptr<Font> font;
     return font;
+}
+
+// The system font and the two things said about it, each once.
+struct SystemFontState {
+    std::string path = kDefaultFontPath;
+    std::shared_ptr<Font> font;
+    bool tried = false;
+    bool toldFallback = false;
+    bool toldMissing = false;
+};
+
+SystemFontState& SystemFontSlot() {
+    static SystemFontState state;
+    return state;
+}
+
+std::string CodePointName(char32_t c) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    return hex;
+}
+
+// The font that draws `text`: its own, or the system font when its own lacks a character of it
+// and the system font lacks fewer.
+std::shared_ptr<Font> DrawingFont(const std::shared_ptr<Font>& own, const std::string& text) {
+    const std::vector<char32_t> missing = own->MissingGlyphs(text);
+    if (missing.empty()) {
+        return own;
+    }
+    const std::shared_ptr<Font> system = ui::SystemFont();
+    const bool other = system && system != own;
+    const std::vector<char32_t> stillMissing = other ? system->MissingGlyphs(text) : missing;
+    SystemFontState& state = SystemFontSlot();
+    const bool useSystem = other && stillMissing.size() < missing.size();
+    if (useSystem && !state.toldFallback) {
+        state.toldFallback = true;
+        log::Info(
+            Format("Font '{0}' has no glyph for {1} (in \"{2}\"); texts it cannot draw are "
+                   "drawn in the system font {3}",
+                   own->Name(), CodePointName(missing.front()), text, state.path));
+    }
+    if (!stillMissing.empty() && !state.toldMissing) {
+        state.toldMissing = true;
+        log::Warning(
+            Format("Text \"{0}\": no font has a glyph for {1} (the system font {2} {3}); "
+                   "it is drawn as a box",
+                   text, CodePointName(stillMissing.front()), state.path,
+                   system ? "lacks it too" : "cannot be read"));
+    }
+    return useSystem ? system : own;
 }
 
 }  // namespace
@@ -117,13 +168,22 @@ std::vector<char32_t> Font::MissingGlyphs(std::string_view utf8) const {
 namespace ui {
 
 std::shared_ptr<Font> DefaultFont() {
-    static bool tried = false;
-    std::shared_ptr<Font>& slot = DefaultFontSlot();
-    if (!slot && !tried) {
-        tried = true;  // a missing font is reported once, not every frame
-        slot = Font::Load(kDefaultFontPath, 0);
+    const std::shared_ptr<Font>& slot = DefaultFontSlot();
+    return slot ? slot : SystemFont();
+}
+
+std::shared_ptr<Font> SystemFont() {
+    SystemFontState& state = SystemFontSlot();
+    if (!state.font && !state.tried) {
+        state.tried = true;  // a missing font is reported once, not every frame
+        state.font = Font::Load(state.path, 0);
     }
-    return slot;
+    return state.font;
+}
+
+void SetSystemFontPath(std::string path) {
+    SystemFontSlot() = SystemFontState{};
+    SystemFontSlot().path = std::move(path);
 }
 
 void SetDefaultFont(std::shared_ptr<Font> font) {
@@ -249,7 +309,8 @@ bool Text::Render(int wrapWidth) {
     cache->alignment = alignment_;
     cache_ = cache;
 
-    Font::Face* face = font->FaceAt(fontSize_);
+    const std::shared_ptr<Font> drawing = DrawingFont(font, text_);
+    Font::Face* face = drawing->FaceAt(fontSize_);
     if (!face) {
         cache->failed = true;
         return false;

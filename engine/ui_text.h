@@ -9,8 +9,16 @@
 //
 // Fonts: a Font is the bytes of a font file (read from a path, or handed over from memory, e.g.
 // from a resource package) and the SDL_ttf faces opened from them, one per size, kept while
-// the font lives. The default font is loaded from kDefaultFontPath on first use unless one was
-// set. A font that cannot be read logs an error and draws nothing; the game goes on.
+// the font lives. A font that cannot be read logs an error and draws nothing; the game goes on.
+//
+// The system font: the full CJK font of the fonts-wqy-microhei package, kDefaultFontPath,
+// opened on first need and kept. It is the font of a text given none, and the fallback of the
+// game's packed font, which holds only the characters the game's content and code can show:
+// a text with a character its own font lacks (a player's name, a text added after the font
+// was made) is drawn whole in the system font, since SDL_ttf draws one text in one font (the
+// packed font is cut from the same face, so the text looks the same). Opening it for that is
+// logged once; when the system font cannot be read either, the text is drawn in its own font
+// with the missing glyph's box, logged once.
 //
 // Limits: main thread only; text is rendered at design resolution (a window larger than
 // 720x1280 scales it up); wrapping breaks lines where SDL_ttf does.
@@ -27,6 +35,7 @@
 
 namespace engine {
 
+// The system font (face 0 of the collection).
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 class Font {
@@ -63,9 +72,14 @@ private:
 };
 
 namespace ui {
-// The font texts use unless given one: set, or else loaded from kDefaultFontPath on first use.
+// The font texts use unless given one: set, or else the system font.
 std::shared_ptr<Font> DefaultFont();
 void SetDefaultFont(std::shared_ptr<Font> font);
+// The system font, opened from its path on first call; null (logged once) when unreadable.
+std::shared_ptr<Font> SystemFont();
+// Where the system font is read from (kDefaultFontPath unless set): forgets the font opened
+// and what was logged about it, so a test can start afresh or do without it.
+void SetSystemFontPath(std::string path);
 // The code points of a UTF-8 text, in order (invalid bytes read as U+FFFD).
 std::vector<char32_t> DecodeUtf8(std::string_view utf8);
 }  // namespace ui

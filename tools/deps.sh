@@ -26,9 +26,13 @@ brickhop_packages=(
     libzip-dev
     libmimalloc-dev
     fonts-wqy-microhei
+    # The packer cuts the game's font from it with HarfBuzz's subsetter.
+    libharfbuzz-dev
     librsvg2-bin
     xvfb
     xauth
+    # /usr/bin/time, which the size and speed scripts of bench/ measure with.
+    time
     # The fuzz smoke of CI: clang's libFuzzer and sanitizer runtimes, and the symbolizer that
     # names the frames of a report.
     clang-14

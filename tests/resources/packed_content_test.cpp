@@ -86,7 +86,7 @@ TEST_F(PackedContentTest, AViewTemplateLoadsWithItsAssetsFromTheirBundlesAndIsCo
     auto* label = copy->Find("OkBtn/Label")->GetComponent<engine::Text>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetText(), "开始");
-    EXPECT_EQ(label->GetFont()->Name(), "ui/fonts/wqy-microhei.ttc");
+    EXPECT_EQ(label->GetFont()->Name(), "ui/fonts/wqy-microhei.ttf");
 
     // The coin template's picture lives in its own bundle.
     Asset coin;

@@ -17,11 +17,13 @@ struct PackRun {
     std::string output;  // stdout and stderr
 };
 
-inline PackRun Pack(const std::filesystem::path& content, const std::filesystem::path& out) {
+// `extra`: further arguments, already quoted.
+inline PackRun Pack(const std::filesystem::path& content, const std::filesystem::path& out,
+                    const std::string& extra = "") {
     const std::string command = std::string("'") + BRICKHOP_PACKER_PATH + "' --content '" +
                                 content.string() + "' --out '" + out.string() + "' --font '" +
                                 BRICKHOP_DEFAULT_FONT + "' --rsvg-convert '" +
-                                BRICKHOP_RSVG_CONVERT + "' 2>&1";
+                                BRICKHOP_RSVG_CONVERT + "' " + extra + " 2>&1";
     PackRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui_text.h"
 #include "resources/package_reader.h"
 #include "resources/path_utility.h"
 #include "support/temp_dir.h"
@@ -93,8 +94,20 @@ TEST(PackerTest, PacksTablesIntoThePackageAndFoldersIntoBundlesWithTheirDependen
     const auto prefabs =
         ReadZip(bundles / PathUtility::GetAbName("ui/prefabs/uiSampleView.prefab"));
     EXPECT_NE(prefabs.at("uiSampleView").find("\"OkBtn\""), std::string::npos);
+    // The font is one face cut to the content's texts and ASCII: the template's 开始 and the
+    // table's 第一, not the table comment's 示 (never shown) nor anything else.
     const auto fonts = ReadZip(bundles / "ui_fonts_.assetbundle");
-    EXPECT_EQ(fonts.at("wqy-microhei").size(), fs::file_size(BRICKHOP_DEFAULT_FONT));
+    const std::string& fontBytes = fonts.at("wqy-microhei");
+    EXPECT_EQ(fontBytes.substr(0, 4), std::string("\0\1\0\0", 4)) << "a TrueType face";
+    EXPECT_LT(fontBytes.size(), fs::file_size(BRICKHOP_DEFAULT_FONT) / 50);
+    const auto font = engine::Font::FromBytes(
+        std::vector<std::uint8_t>(fontBytes.begin(), fontBytes.end()), "packed");
+    ASSERT_TRUE(font);
+    for (char32_t c : {U'开', U'始', U'第', U'一', U'A', U'z', U'0', U'9', U'~', U' '}) {
+        EXPECT_TRUE(font->ProvidesGlyph(c)) << static_cast<std::uint32_t>(c);
+    }
+    EXPECT_FALSE(font->ProvidesGlyph(U'示'));
+    EXPECT_FALSE(font->ProvidesGlyph(U'金'));
     EXPECT_EQ(Names(ReadZip(bundles / "sounds_ui_.assetbundle")),
               (std::vector<std::string>{"Click", "manifest.json"}));
 
@@ -108,6 +121,53 @@ TEST(PackerTest, PacksTablesIntoThePackageAndFoldersIntoBundlesWithTheirDependen
               "ui_fonts_.assetbundle\n"
               "ui_prefabs_.assetbundle\tsounds_ui_.assetbundle\tui_atlas_.assetbundle\t"
               "ui_fonts_.assetbundle\n");
+}
+
+// The font keeps the characters of the code's string and character literals, read as the
+// compiler reads them, and none of its comments.
+TEST(PackerTest, TheFontHoldsTheCodesLiteralsAndNotItsComments) {
+    testing_support::TempDir work;
+    Write(work.Path() / "code/views/a.cpp", R"cpp(
+        // 钻 in a comment
+        /* 钻 in a block
+           comment */
+        constexpr const char* kTip = "金币不足";  // 钻
+        const char32_t mark = U'★';
+        int big = 1'000'000;  // a digit separator is no character literal: 钻
+        const char* raw = R"x(宝"箱)x";
+        const char* escaped = "\u77f3\xE5\xA4\xB4";  // 石头
+        const char* url = "http://a/*b*/";
+    )cpp");
+    Write(work.Path() / "code/game/b.h", "inline const char* kBest = u8\"最佳：\";\n");
+    const fs::path out = work.Path() / "out";
+    const PackRun run = Pack(kFixture, out, "--code '" + (work.Path() / "code").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string bytes =
+        ReadZip(out / PathUtility::BundleFolderName / "ui_fonts_.assetbundle").at("wqy-microhei");
+    const auto font =
+        engine::Font::FromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), "packed");
+    ASSERT_TRUE(font);
+    for (char32_t c :
+         {U'金', U'币', U'不', U'足', U'★', U'宝', U'箱', U'石', U'头', U'最', U'佳', U'：'}) {
+        EXPECT_TRUE(font->ProvidesGlyph(c)) << static_cast<std::uint32_t>(c);
+    }
+    EXPECT_FALSE(font->ProvidesGlyph(U'钻')) << "comments are never shown";
+
+    EXPECT_EQ(Pack(kFixture, out, "--code '" + (work.Path() / "none").string() + "'").status, 1);
+}
+
+// The font is made from the content's texts, so a text it lacks is one the system font cannot
+// draw either: the build stops, naming the template, the node and the character.
+TEST(PackerTest, ATextTheFontLacksFailsThePack) {
+    testing_support::TempDir out;
+    const fs::path content = fs::path(BRICKHOP_FIXTURES_DIR) / "content_missing_glyph";
+    const PackRun run = Pack(content, out.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output,
+              "brickhop_packer: error: " + (content / "ui/prefabs/uiNoticeView.prefab").string() +
+                  ": the text of uiNoticeView/Panel/Label holds U+E000 '\uE000', "
+                  "which the font ui/fonts/wqy-microhei.ttf does not have\n");
+    EXPECT_FALSE(fs::exists(out.Path() / PathUtility::PackageFileName));
 }
 
 TEST(PackerTest, UnchangedContentLeavesOutputsUntouchedAndRemovedFoldersLeaveNoBundle) {
@@ -173,6 +233,10 @@ TEST(PackerTest, BadContentFailsNamingTheFileAndTheFault) {
         {{{"tables/T.tab", bom + "Id\tName\r\n1\ta"}},
          "tables/T.tab",
          "the last line must end with CR LF"},
+        {{{"tables/T.tab",
+           bom + "# \uE000 in a comment is never drawn\r\nId\tName\r\n1\t\uE000\r\n"}},
+         "tables/T.tab",
+         "line 3 holds U+E000 '\uE000', which the font ui/fonts/wqy-microhei.ttf does not have"},
         {{{"art/bad.svg", "<svg this is not"}}, "art/bad.svg", "rsvg-convert cannot render it"},
         {{{"art/lone.sprite.json", R"({"pivot": [0, 0]})"}},
          "art/lone.sprite.json",

@@ -7,17 +7,19 @@
 #include <string_view>
 
 #include "engine/log.h"
-#include "ui/views/all_components.h"
 #include "pack_error.h"
 #include "packer.h"
+#include "ui/views/all_components.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brickhop_packer --content DIR --out DIR [--font FILE] [--rsvg-convert PROGRAM]\n"
-    "                       [--stamp FILE]\n"
+    "usage: brickhop_packer --content DIR --out DIR [--font FILE] [--code DIR]...\n"
+    "                       [--rsvg-convert PROGRAM] [--stamp FILE]\n"
     "Packs DIR's tables, templates, art, sounds and fonts into OUT/brickhop.zip and\n"
-    "OUT/streamingassets/ (see docs/content-pipeline.md).\n";
+    "OUT/streamingassets/ (see docs/content-pipeline.md). The game's font is cut from FILE\n"
+    "to the characters of the content's texts, of the string literals of the C++ sources\n"
+    "under each --code DIR, and printable ASCII.\n";
 
 }  // namespace
 
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
             options.outDir = value;
         } else if (arg == "--font") {
             options.defaultFont = value;
+        } else if (arg == "--code") {
+            options.codeDirs.push_back(value);
         } else if (arg == "--rsvg-convert") {
             options.art.rsvgConvert = value;
         } else if (arg == "--stamp") {
@@ -68,8 +72,10 @@ int main(int argc, char** argv) {
         if (!stamp.empty()) {
             std::ofstream(stamp, std::ios::trunc) << "packed\n";
         }
-        std::printf("brickhop_packer: %d package entries, %d assets in %d bundles\n",
-                    summary.packageEntries, summary.assets, summary.bundles);
+        std::printf(
+            "brickhop_packer: %d package entries, %d assets in %d bundles, %d characters in "
+            "the font\n",
+            summary.packageEntries, summary.assets, summary.bundles, summary.fontCharacters);
         return 0;
     } catch (const packer::PackError& e) {
         std::fprintf(stderr, "brickhop_packer: error: %s\n", e.what());

@@ -6,13 +6,16 @@
 #include <set>
 #include <vector>
 
+#include "code_texts.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/template.h"
 #include "engine/ui_text.h"
+#include "font_subset.h"
 #include "pack_error.h"
 #include "pack_resolver.h"
 #include "resources/path_utility.h"
+#include "shown_texts.h"
 #include "table_check.h"
 #include "zip_writer.h"
 
@@ -22,7 +25,10 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kDefaultFontResource = "ui/fonts/wqy-microhei.ttc";
+constexpr const char* kGameFontResource = "ui/fonts/wqy-microhei.ttf";
+// The face of the system's collection the game's font is cut from (WenQuanYi Micro Hei; face 1
+// is its monospaced sibling).
+constexpr unsigned kGameFontFace = 0;
 constexpr const char* kManifestEntry = "manifest.json";
 constexpr const char* kBundleListFile = "streamingassets.assetbundle";
 
@@ -134,17 +140,46 @@ void RemoveStaleBundles(const fs::path& folder, const std::map<std::string, Bund
     }
 }
 
+// Printable ASCII: digits, Latin letters and punctuation, which numbers, times and any future
+// text may use without the font being remade.
+constexpr char32_t kFirstPrintable = 0x20, kLastPrintable = 0x7E;
+
+// Cuts the game's font to the characters the content, the tables and the code can show (or
+// takes the content's own), and checks that it draws every text of the content. Returns the
+// number of characters it holds.
+int PackGameFont(PackedAsset& font, bool cut, const std::vector<ShownText>& shown,
+                 const std::vector<fs::path>& codeDirs) {
+    const Resource& r = *font.resource;
+    if (cut) {
+        std::set<char32_t> characters = CharactersOf(shown);
+        characters.merge(CodeCharacters(codeDirs));
+        for (char32_t c = kFirstPrintable; c <= kLastPrintable; ++c) {
+            characters.insert(c);
+        }
+        font.bytes =
+            SubsetFont(ReadFileBytes(r.source, r.display), kGameFontFace, characters, r.display);
+        CheckFont(r, font.bytes);
+    }
+    // Compared with the font as packed: a character lacking here is one the source font does
+    // not have at all, or one the content's own font was made without.
+    const std::set<char32_t> held = FontCharacters(font.bytes);
+    CheckFontHolds(held, kGameFontResource, shown);
+    return static_cast<int>(held.size());
+}
+
 }  // namespace
 
 PackSummary Pack(const PackOptions& options) {
     ContentSet content = ScanContent(options.contentDir, options.contentDisplay);
-    if (!content.count(kDefaultFontResource)) {
+    // The game's font is cut below, once every text is known, unless the content brings it.
+    const bool cutFont = !content.count(kGameFontResource);
+    if (cutFont) {
         if (!fs::is_regular_file(options.defaultFont)) {
             throw PackError(options.defaultFont.string(),
                             "the default font is missing (install fonts-wqy-microhei)");
         }
         Resource font;
-        font.path = kDefaultFontResource;
+        font.path = kGameFontResource;
         font.source = options.defaultFont;
         font.display = options.defaultFont.string();
         font.kind = ResourceKind::Font;
@@ -156,12 +191,15 @@ PackSummary Pack(const PackOptions& options) {
     std::map<std::string, Picture> pictures;
     std::map<std::string, Bundle> bundles;
     std::vector<const Resource*> templates;
+    std::vector<ShownText> shown;
+    std::string gameFontBundle;  // the font's bytes are made once the texts are known
 
     for (const auto& [path, r] : content) {
         if (r.kind == ResourceKind::Table) {
             auto bytes = ReadFileBytes(r.source, r.display);
-            CheckTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       r.display);
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            CheckTable(text, r.display);
+            AddTableTexts(text, r.display, shown);
             package.Add("assets/" + PathUtility::GetUniquePath(path) + ".assetbundle",
                         std::move(bytes), true);
             ++summary.packageEntries;
@@ -182,6 +220,8 @@ PackSummary Pack(const PackOptions& options) {
             asset.manifest["sprite"] = SpriteManifest(r, picture);
             asset.bytes = picture.png;
             pictures.emplace(path, std::move(picture));
+        } else if (path == kGameFontResource && cutFont) {
+            // made below
         } else {
             asset.bytes = ReadFileBytes(r.source, r.display);
             if (r.kind == ResourceKind::Audio) {
@@ -199,6 +239,9 @@ PackSummary Pack(const PackOptions& options) {
             }
         }
         bundle.assets.push_back(std::move(asset));
+        if (path == kGameFontResource) {
+            gameFontBundle = PathUtility::GetAbName(path);
+        }
     }
 
     PackResolver resolver(content, pictures);
@@ -212,11 +255,20 @@ PackSummary Pack(const PackOptions& options) {
         if (!tree) {
             throw PackError(t->display, LoggedErrors(capture, "Template " + t->display + ": "));
         }
+        AddTemplateTexts(*tree, t->display, shown);
         const std::string own = PathUtility::GetAbName(t->path);
         for (const std::string& path : used) {
             const std::string bundle = PathUtility::GetAbName(path);
             if (bundle != own) {
                 bundles[own].directDependencies.insert(bundle);
+            }
+        }
+    }
+
+    if (!gameFontBundle.empty()) {
+        for (PackedAsset& asset : bundles[gameFontBundle].assets) {
+            if (asset.resource->path == kGameFontResource) {
+                summary.fontCharacters = PackGameFont(asset, cutFont, shown, options.codeDirs);
             }
         }
     }
