@@ -207,7 +207,7 @@ TEST(StartupContentTest, MissingOrBrokenContentStopsTheGameWithOneLine) {
          [&](const Content& c) {
              c.Rewrite(c.Bundle(kFonts), [](Entries& e) { e["wqy-microhei"] = "not a font"; });
          },
-         kFontsFile, "the font ui/fonts/wqy-microhei.ttc does not open"},
+         kFontsFile, "the font ui/fonts/wqy-microhei.ttf does not open"},
         {"a font bundle without its manifest",
          [&](const Content& c) {
              c.Rewrite(c.Bundle(kFonts), [](Entries& e) { e.erase("manifest.json"); });
