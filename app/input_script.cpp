@@ -11,6 +11,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "resources/text_decoding.h"
+
 namespace app {
 namespace {
 
@@ -133,34 +135,14 @@ std::string NotText(std::string_view line) {
             ++i;
             continue;
         }
-        // The length of the sequence a lead byte starts, and the range of its second byte
-        // (which rules out overlong forms, surrogates and code points past U+10FFFF).
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return fault(i, "is not UTF-8 text");
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const std::size_t at = i + k;
-            if (at >= line.size()) {
-                return fault(i, "starts a UTF-8 sequence the line cuts short");
-            }
-            const auto next = static_cast<unsigned char>(line[at]);
-            const unsigned char min = k == 1 ? low : 0x80;
-            const unsigned char max = k == 1 ? high : 0xBF;
-            if (next < min || next > max) {
-                return fault(i, "is not UTF-8 text");
-            }
+        const std::size_t length = text_decoding::Utf8SequenceLength(
+            reinterpret_cast<const std::uint8_t*>(line.data()) + i, line.size() - i);
+        if (length == 0) {
+            // A lead byte whose sequence runs past the end of the line, or no sequence at all.
+            const std::size_t wanted = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            const bool cutShort = c >= 0xC2 && c <= 0xF4 && i + wanted > line.size();
+            return fault(
+                i, cutShort ? "starts a UTF-8 sequence the line cuts short" : "is not UTF-8 text");
         }
         i += length;
     }

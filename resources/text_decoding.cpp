@@ -20,9 +20,7 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
     return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
 }
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one (overlong
-// forms, surrogates and values above U+10FFFF are not valid).
-std::size_t Utf8SequenceLength(const std::uint8_t* s, std::size_t left) {
+std::size_t SequenceLength(const std::uint8_t* s, std::size_t left) {
     const std::uint8_t c = s[0];
     if (c < 0x80) {
         return 1;
@@ -103,7 +101,7 @@ std::size_t ValidUtf8Prefix(std::span<const std::uint8_t> bytes) {
             at += 3;
             continue;
         }
-        const std::size_t length = Utf8SequenceLength(s + at, n - at);
+        const std::size_t length = SequenceLength(s + at, n - at);
         if (length == 0) {
             return at;
         }
@@ -222,6 +220,10 @@ std::string Decode(std::span<const std::uint8_t> bytes, TextEncoding encoding) {
             return DecodeIconv(bytes, "CP936", 1);
     }
     return {};
+}
+
+std::size_t Utf8SequenceLength(const std::uint8_t* s, std::size_t left) {
+    return left == 0 ? 0 : SequenceLength(s, left);
 }
 
 }  // namespace text_decoding

@@ -24,5 +24,9 @@ std::string DecodeResourceText(std::span<const std::uint8_t> bytes);
 std::string DecodeResourceText(std::string bytes);
 // Decodes bytes known to be in `encoding`; a leading mark of that encoding is dropped.
 std::string Decode(std::span<const std::uint8_t> bytes, TextEncoding encoding);
+// Length of the well-formed UTF-8 sequence that starts the `left` bytes at `s` (1 for ASCII),
+// or 0 when they start none: overlong forms, surrogates, values above U+10FFFF and sequences
+// cut short are not well-formed.
+std::size_t Utf8SequenceLength(const std::uint8_t* s, std::size_t left);
 
 }  // namespace text_decoding
