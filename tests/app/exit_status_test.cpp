@@ -1,10 +1,8 @@
 // The game binary run as a child process: an input script it cannot run is one error line and
 // status 2, before a frame and with the store untouched (or, found when its frame comes, after
 // the frames before it); a hang-up saves and ends the game as a termination does.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "engine/store.h"
 #include "game/collection/role_mgr.h"
 #include "game/user_mgr.h"
+#include "support/spawn_game.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -49,27 +48,7 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
     return files;
 }
 
-// The game binary started with `args`, its stderr into `errFile`; -1 when it could not start.
-pid_t SpawnGame(const std::vector<std::string>& args, const std::string& errFile) {
-    const std::string binary =
-        (fs::canonical("/proc/self/exe").parent_path().parent_path() / "brickhop").string();
-    std::vector<std::string> all = {binary};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
+using testing_support::SpawnGame;
 
 // How a child ended: "exit N", "signal N", or "still running" (then it is killed) when it did
 // not end within `limit`.

@@ -6,10 +6,8 @@
 // countdown, its role and the offer in one batch; a purchase its payment and its role). Every
 // fifth round the game is started again on what the kill left: it reads every value, keeps
 // nothing aside, and the offer holds no box of an owned role.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +26,7 @@
 #include "game/collection/box_reward_config.h"
 #include "game/collection/role_config.h"
 #include "support/game_boot.h"
+#include "support/spawn_game.h"
 #include "support/temp_dir.h"
 #include "util/json_reader.h"
 
@@ -73,26 +72,12 @@ std::string Script() {
 constexpr int kScriptFrames = 460;
 
 pid_t StartGame(const std::string& dataDir, const std::string& script, int seed, int frames) {
-    const std::string binary = (testing_support::BuildDir() / "brickhop").string();
-    std::vector<std::string> args = {
-        binary,       "--headless", "--seed",   std::to_string(seed),
-        "--data-dir", dataDir,      "--frames", std::to_string(frames)};
+    std::vector<std::string> args = {"--headless", "--seed",   std::to_string(seed),  "--data-dir",
+                                     dataDir,      "--frames", std::to_string(frames)};
     if (!script.empty()) {
         args.insert(args.end(), {"--script", script});
     }
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return testing_support::SpawnGame(args);
 }
 
 int Wait(pid_t pid) {

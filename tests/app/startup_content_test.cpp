@@ -4,7 +4,6 @@
 // the player's store is left as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -22,6 +21,7 @@
 #include "engine/store.h"
 #include "resources/zip_fixture.h"
 #include "support/game_boot.h"
+#include "support/spawn_game.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -107,28 +107,19 @@ struct GameRun {
 
 GameRun StartGame(const Content& content, const std::string& dataDir, const std::string& output,
                   const std::vector<std::string>& more = {"--frames", "30"}) {
-    const std::string binary = (testing_support::BuildDir() / "brickhop").string();
-    std::vector<std::string> args = {binary,       "--headless",
-                                     "--seed",     "1",
-                                     "--data-dir", dataDir,
-                                     "--package",  content.Package().string(),
-                                     "--bundles",  content.Bundles().string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--seed",
+                                     "1",
+                                     "--data-dir",
+                                     dataDir,
+                                     "--package",
+                                     content.Package().string(),
+                                     "--bundles",
+                                     content.Bundles().string()};
     args.insert(args.end(), more.begin(), more.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
     GameRun run;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    const pid_t pid = testing_support::SpawnGame(args, output);
+    if (pid < 0) {
         return run;
     }
     int status = 0;
