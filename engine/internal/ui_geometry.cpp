@@ -1,6 +1,7 @@
 #include "engine/internal/ui_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ui_controls.h"
 
@@ -76,14 +77,34 @@ void AppendSprite(UiMesh& mesh, const Affine& toDesign, const UiRect& local, con
     // Bottom to top in the rect is down to up in the picture: v falls as y rises.
     const float vs[4] = {(ry + rh) / texH, (ry + rh - sprite.borderBottom) / texH,
                          (ry + sprite.borderTop) / texH, ry / texH};
+    // Unturned, the pieces' edges are placed on whole design pixels, each edge once for the two
+    // pieces it parts. A renderer that copies each piece as a rectangle rounds its position and
+    // its size on their own, so fractional edges (a panel zooming in) would leave a pixel
+    // between two pieces, showing what lies beneath as a thin seam.
+    const bool snapped = toDesign.b == 0 && toDesign.c == 0;
+    float edgesX[4] = {}, edgesY[4] = {};
+    if (snapped) {
+        for (int i = 0; i < 4; ++i) {
+            edgesX[i] = std::round(toDesign.a * xs[i] + toDesign.tx);
+            edgesY[i] = std::round(toDesign.d * ys[i] + toDesign.ty);
+        }
+    }
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) {
                 continue;
             }
-            AppendQuad(mesh, toDesign,
-                       {xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]},
-                       {us[col], vs[row + 1], us[col + 1], vs[row]}, color);
+            const UvBox uv{us[col], vs[row + 1], us[col + 1], vs[row]};
+            if (!snapped) {
+                AppendQuad(mesh, toDesign,
+                           {xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]}, uv,
+                           color);
+            } else if (edgesX[col] != edgesX[col + 1] && edgesY[row] != edgesY[row + 1]) {
+                AppendQuad(mesh, Affine{},
+                           {edgesX[col], edgesY[row], edgesX[col + 1] - edgesX[col],
+                            edgesY[row + 1] - edgesY[row]},
+                           uv, color);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // What canvases draw, read back from the headless software renderer: nine-slice panels, sibling
 // and canvas order, group alpha, rect masks, raw images showing a render texture, pictures with
 // opaque and clear parts, and what an opaque full-screen image hides.
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -83,6 +84,57 @@ TEST_F(UiDraw, NineSlicePanelsKeepTheirBordersAndStackInOrder) {
     EXPECT_TRUE(PixelNear(frame, 250, 640, kRed));
     EXPECT_TRUE(PixelNear(frame, 300, 640, kBlue));
 }
+
+// A nine-slice panel scaled as a dialog zooms in: its nine pieces meet without a gap, so no
+// pixel inside the panel shows the light ground beneath.
+class NineSliceScaled : public UiDraw, public ::testing::WithParamInterface<float> {};
+
+TEST_P(NineSliceScaled, LeavesNoGapBetweenItsPieces) {
+    ASSERT_TRUE(driver.Ok());
+    const Color brown = Color::FromHex(0x5B3A29);
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = "panel";
+    sprite->texture = CreateTexture(Image::Filled(30, 30, brown), "panel");
+    sprite->region = {0, 0, 30, 30};
+    sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = 12;
+
+    Canvas* canvas = MakeCanvas();
+    MakeImage("Ground", canvas->GetNode(), {0, 0}, {720, 1280}, Color::White());
+    RectTransform* zoom = MakeRect("Zoom", canvas->GetNode(), {0.3f, 0.7f}, {0, 0});
+    const float scale = GetParam();
+    zoom->GetNode().SetLocalScale({scale, scale, 1});
+    // Several panels side by side, each at its own fraction of a pixel.
+    constexpr Vec2 kSize{301, 207};
+    const float offsets[] = {-250.4f, 17.77f, 260.35f};
+    for (float offset : offsets) {
+        UiImage* panel =
+            MakeImage("Panel", zoom->GetNode(), {offset, offset * 0.5f}, kSize, Color::White());
+        panel->SetSprite(sprite);
+        panel->SetType(ImageType::Sliced);
+    }
+
+    const Image frame = Draw();
+    int gaps = 0;
+    for (float offset : offsets) {
+        // The panel's design rect, one pixel in from its edges.
+        const float cx = 360.3f + offset * scale, cy = 640.7f + offset * 0.5f * scale;
+        const int x0 = static_cast<int>(std::ceil(cx - kSize.x * 0.5f * scale)) + 1;
+        const int x1 = static_cast<int>(std::floor(cx + kSize.x * 0.5f * scale)) - 1;
+        const int y0 = static_cast<int>(std::ceil(cy - kSize.y * 0.5f * scale)) + 1;
+        const int y1 = static_cast<int>(std::floor(cy + kSize.y * 0.5f * scale)) - 1;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (!PixelNear(frame, x, y, brown) && ++gaps <= 3) {
+                    ADD_FAILURE() << "a gap at scale " << scale << ": "
+                                  << PixelNear(frame, x, y, brown).message();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(gaps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZoomingIn, NineSliceScaled, ::testing::Values(0.37f, 0.5f, 0.61f, 0.83f));
 
 TEST_F(UiDraw, GroupsFadeMasksClipAndLaterCanvasesCoverEarlierOnes) {
     ASSERT_TRUE(driver.Ok());
