@@ -50,6 +50,7 @@ void UserMgr::OnAddCurrency(int count, RewardType rewardType) {
             break;
         case RewardType::coin:
             _coin = SaturatingAdd(_coin, count);
+            _runCoin = SaturatingAdd(_runCoin, count);
             store.SetInt(CoinKey, _coin);
             break;
         default:

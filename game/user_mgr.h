@@ -47,6 +47,10 @@ public:
     // Records the run's score as the best when it is strictly greater (stored at once).
     bool TryUpdateHistoryGrade();
     void ReshGrade() { _grade = 0; }
+    // Coins earned since the last result screen, which shows them and starts the count again:
+    // the coins of this run. Never stored.
+    int RunCoin() const { return _runCoin; }
+    void ReshRunCoin() { _runCoin = 0; }
 
     int Coin() const { return _coin; }
     int Gold() const { return _gold; }
@@ -66,6 +70,7 @@ private:
     int _coin = 0;
     int _gold = 0;
     int _grade = 0;
+    int _runCoin = 0;
     int _historyMaxgrade = 0;
     int _gateLevel = 1;
     std::shared_ptr<TableT<GateLevelConfig>> _gateLevelConfig;

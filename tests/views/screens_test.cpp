@@ -124,7 +124,8 @@ TEST_F(ScreensTest, EveryScreenOfAFirstSession) {
     ASSERT_NE(revive, nullptr);
     Frames(40);
     Shot("6_revive");
-    EXPECT_TRUE(Pixel(90, 700, kCream)) << "the dialog's panel";
+    EXPECT_TRUE(Pixel(90, 900, kCream)) << "the dialog's panel";
+    EXPECT_TRUE(Pixel(130, 770, kGreen)) << "128 coins pay for a revive: the yes button is green";
 
     controller_->UserMgr->Addgrade(23);
     Tap(revive->Bind()->NoBtn);

@@ -163,12 +163,59 @@ Samples CloseClick() {
     return Finish(out);
 }
 
+Samples RecordFanfare() {
+    Samples out;
+    // The pop of a party popper: a short burst of bright noise.
+    Noise pop;
+    pop.length = 0.03;
+    pop.gain = 0.55;
+    pop.highpassHz = 1200;
+    pop.envelope = {0.001, 0.02, 0.0, 0.05};
+    std::uint32_t seed = 0x5EED0009u;
+    Add(out, 0, pop, seed);
+    auto note = [&](double at, double midi, double length, double release, double gain) {
+        Voice lead;
+        lead.wave = Wave::Square;
+        lead.duty = 0.3;
+        lead.startHz = lead.endHz = MidiToHz(midi);
+        lead.length = length;
+        lead.gain = gain * 0.3;
+        lead.lowpassHz = 4000;
+        lead.envelope = {0.003, 0.2, 0.6, release};
+        Add(out, at, lead);
+        Voice soft = lead;
+        soft.wave = Wave::Triangle;
+        soft.gain = gain * 0.55;
+        soft.lowpassHz = 0;
+        Add(out, at, soft);
+        Voice sparkle = soft;
+        sparkle.wave = Wave::Sine;
+        sparkle.startHz = sparkle.endHz = MidiToHz(midi + 24);
+        sparkle.gain = gain * 0.08;
+        Add(out, at, sparkle);
+    };
+    // G5 C6 E6 G6 up quickly, then a held C major chord with a little shimmer on top.
+    const double run[] = {79, 84, 88, 91};
+    for (int i = 0; i < 4; ++i) {
+        note(0.04 + i * 0.075, run[i], 0.06, 0.05, 0.75 + i * 0.05);
+    }
+    for (double midi : {96.0, 88.0, 91.0, 84.0}) {
+        note(0.36, midi, 0.42, 0.4, midi == 96.0 ? 0.9 : 0.4);
+    }
+    Voice trill = Blip(MidiToHz(100), MidiToHz(103), 0.05, 0.12);
+    for (int i = 0; i < 5; ++i) {
+        Add(out, 0.42 + i * 0.07, trill);
+    }
+    return Finish(out);
+}
+
 const std::vector<SoundFile>& AllSounds() {
     static const std::vector<SoundFile> sounds = {
         {"sounds/role/one_step", &HopBlip},  {"sounds/role/two_step", &DoubleHop},
         {"sounds/role/dead", &FallWhistle},  {"sounds/role/pickup", &CoinChime},
         {"sounds/role/start", &StartJingle}, {"sounds/ui/click", &ButtonClick},
         {"sounds/ui/close", &CloseClick},    {"sounds/bgm/bgm", &BackgroundTune},
+        {"sounds/ui/record", &RecordFanfare},
     };
     return sounds;
 }

@@ -16,6 +16,8 @@ Samples CoinChime();
 Samples StartJingle();
 Samples ButtonClick();
 Samples CloseClick();
+// A new best score: a popper's pop, a quick rising run and a bright held chord.
+Samples RecordFanfare();
 // 24 s at 120 beats a minute, made to loop without a seam.
 Samples BackgroundTune();
 

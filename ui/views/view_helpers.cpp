@@ -1,7 +1,11 @@
 #include "ui/views/view_helpers.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 
+#include "engine/ui_canvas.h"
 #include "game/collection/novice_guide_mgr.h"
 #include "game/collection/role_config.h"
 #include "game/collection/shop_mgr.h"
@@ -62,6 +66,39 @@ void ZoomOutThenClose(UIInstance& view, engine::Ref<engine::Sequence>& running, 
     }
     running =
         &engine::tween::Play(engine::tween::Scale(*panel, {0, 0, 0}, seconds)).OnComplete(close);
+}
+
+}  // namespace views
+
+namespace views {
+
+bool DesignRectOf(const engine::RectTransform& rect, engine::UiRect& out) {
+    engine::Canvas* canvas = engine::Canvas::RootOf(rect.GetNode());
+    if (!canvas) {
+        return false;
+    }
+    canvas->UpdateLayout();
+    const engine::Affine toDesign = canvas->WorldToDesign();
+    const std::array<engine::Vec3, 4> corners = rect.GetWorldCorners();
+    const engine::Vec3 a = toDesign.TransformPoint(corners[0]);
+    const engine::Vec3 b = toDesign.TransformPoint(corners[2]);
+    out = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    return true;
+}
+
+bool PlaceOverDesign(engine::RectTransform& rect, const engine::UiRect& design) {
+    engine::Node* parent = rect.GetNode().Parent();
+    auto* parentRect = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
+    engine::Vec2 local;
+    if (!parentRect || !engine::ui::DesignPointToLocal(*parentRect, {design.x, design.y}, local)) {
+        return false;
+    }
+    const engine::UiRect frame = parentRect->Rect();
+    rect.SetAnchors({0, 0}, {0, 0});
+    rect.SetPivot({0, 0});
+    rect.SetSizeDelta({design.width, design.height});
+    rect.SetAnchoredPosition({local.x - frame.XMin(), local.y - frame.YMin()});
+    return true;
 }
 
 }  // namespace views

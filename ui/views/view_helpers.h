@@ -14,6 +14,7 @@
 #include "engine/object.h"
 #include "engine/tween.h"
 #include "engine/ui_controls.h"
+#include "engine/ui_rect.h"
 #include "engine/ui_text.h"
 #include "ui/ui_view_registry.h"
 
@@ -92,5 +93,17 @@ void ZoomIn(engine::Ref<engine::Sequence>& running, engine::Node* panel, float s
 // (at once without a panel). The view is held through a handle: one gone meanwhile is left be.
 void ZoomOutThenClose(UIInstance& view, engine::Ref<engine::Sequence>& running, engine::Node* panel,
                       float seconds);
+
+}  // namespace views
+
+namespace views {
+
+// The rectangle of `rect` on the design screen (design pixels, y up), with its own and its
+// parents' scale; false when it is on no live canvas. Meant for unturned rects.
+bool DesignRectOf(const engine::RectTransform& rect, engine::UiRect& out);
+// Lays `rect`, anchored and pivoted at its parent's bottom-left corner, over `design` (a
+// rectangle of the design screen, under an unscaled parent); false when it is on no live
+// canvas or its parent is no rect.
+bool PlaceOverDesign(engine::RectTransform& rect, const engine::UiRect& design);
 
 }  // namespace views
