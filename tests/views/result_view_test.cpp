@@ -1,6 +1,6 @@
 // The result screen: the best score compared and stored with the title that says whether it was
-// beaten, the score reset, the panel's drop, the role preview, the again and home buttons, and
-// the shop it opens.
+// beaten, the score reset, the coins of the run, the celebration of a new best, the panel's drop,
+// the role preview, the again and home buttons, and the shop it opens.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,6 +8,7 @@
 
 #include "engine/physics.h"
 #include "engine/store.h"
+#include "game/collection/audios_mgr.h"
 #include "game/collection/novice_guide_mgr.h"
 #include "game/collection/role_mgr.h"
 #include "game/handle.h"
@@ -29,7 +30,7 @@ class ResultViewTest : public views_testing::ViewsFixture {
 protected:
     // A run of `score` (after the tutorial) that the player declined to revive, with a stored
     // best of `best`: the result screen as it shows.
-    uiResultView* Result(int score, int best) {
+    uiResultView* Result(int score, int best, int coinsEarned = 0) {
         engine::Store::Current().SetInt(UserMgr::GradeHighesKey, best);
         uiMainView* menu = BootToMenu<uiMainView, uiLoadView>();
         if (!menu) {
@@ -44,6 +45,9 @@ protected:
         controller_->Player->GetComponent<engine::RigidBody2D>()->SetSimulated(false);
         controller_->Player->SetPosition({0, 0, 0});
         controller_->UserMgr->Addgrade(score);
+        for (int coin = 0; coin < coinsEarned; ++coin) {
+            controller_->UserMgr->OnAddCurrency(1, RewardType::coin);
+        }
         controller_->GameSate(false);
         uiResultView::Show(false);
         return WaitForView<uiResultView>();
@@ -86,6 +90,65 @@ INSTANTIATE_TEST_SUITE_P(Scores, ResultRecordTest,
                                            RecordCase{"FirstRun", 3, 0, "RecordBreak", 3},
                                            RecordCase{"NothingScored", 0, 0, "GameOver", 0}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ResultViewTest, ShowsTheCoinsThisRunEarnedAndCountsAfreshForTheNextRun) {
+    engine::Store::Current().SetInt(UserMgr::CoinKey, 100);  // owned before: not this run's
+    uiResultView* result = Result(5, 0, 7);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Bind()->RunCoin->GetText(), "+7");
+    Frames(42);
+    Tap(result->Bind()->AgainBtn);
+    ASSERT_TRUE(FramesUntil([&] { return !result->IsActive(); }, 60));
+
+    controller_->UserMgr->OnAddCurrency(2, RewardType::coin);
+    controller_->UserMgr->Addgrade(3);
+    uiResultView::Show(false);
+    ASSERT_TRUE(result->IsActive());
+    EXPECT_EQ(result->Bind()->RunCoin->GetText(), "+2");
+    EXPECT_EQ(controller_->UserMgr->Coin(), 109);
+}
+
+TEST_F(ResultViewTest, ANewRecordThrowsConfettiOnceThePanelHasLandedToItsFanfareAndItEnds) {
+    uiResultView* result = Result(41, 40);
+    ASSERT_NE(result, nullptr);
+    const views::ConfettiBurst& confetti = result->Confetti();
+    engine::AudioSource& sounds = *AudiosMgr::ClickSource();
+    const std::string fanfare = AudiosMgr::Instance()->FindSoundName(uiResultView::kRecordSound);
+    ASSERT_FALSE(fanfare.empty()) << "the sound table names the fanfare";
+    ASSERT_TRUE(confetti.IsPlaying());
+    EXPECT_EQ(confetti.ShownPieces(), 0) << "nothing flies before the panel lands";
+
+    int frames = 0;
+    ASSERT_TRUE(FramesUntil([&] { return ++frames, confetti.ShownPieces() > 0; }, 90));
+    const float landed = uiResultView::kDropTime + uiResultView::kSettleTime;
+    EXPECT_NEAR(frames * views_testing::kFrameTime, landed, 3 * views_testing::kFrameTime);
+    EXPECT_EQ(confetti.ShownPieces(), views::ConfettiBurst::kPieces);
+    SettleLoads();
+    ASSERT_NE(sounds.Clip(), nullptr);
+    EXPECT_EQ(sounds.Clip()->Name(), fanfare);
+    EXPECT_TRUE(sounds.IsPlaying());
+
+    frames = 0;
+    ASSERT_TRUE(FramesUntil([&] { return ++frames, !confetti.IsPlaying(); }, 400));
+    EXPECT_NEAR(frames * views_testing::kFrameTime, views::ConfettiBurst::kFlightTime, 0.2f);
+    EXPECT_EQ(confetti.ShownPieces(), 0) << "every piece is put away";
+    Frames(120);
+    EXPECT_FALSE(confetti.IsPlaying()) << "one burst, no loop";
+    EXPECT_EQ(confetti.ShownPieces(), 0);
+
+    // The next run only equals the record: no celebration.
+    Tap(result->Bind()->AgainBtn);
+    ASSERT_TRUE(FramesUntil([&] { return !result->IsActive(); }, 60));
+    sounds.Stop();
+    controller_->UserMgr->Addgrade(41);
+    uiResultView::Show(false);
+    ASSERT_EQ(result->Bind()->TileImage->GetSprite(), Icon("GameOver"));
+    EXPECT_FALSE(confetti.IsPlaying());
+    Frames(90);
+    SettleLoads();
+    EXPECT_EQ(confetti.ShownPieces(), 0);
+    EXPECT_FALSE(sounds.IsPlaying());
+}
 
 TEST_F(ResultViewTest, ThePanelDropsInAndThePreviewShowsTheCurrentRole) {
     uiResultView* result = Result(5, 0);

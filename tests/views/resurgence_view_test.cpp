@@ -1,9 +1,12 @@
-// The revive dialog after a fall: the path hidden while it is open, yes with too few and with
-// enough coins (paid once however often it is tapped), no to the result screen with the run's
-// score kept, and close that only closes.
+// The revive dialog after a fall: the path hidden while it is open, the balance and whether it
+// can pay, yes with too few and with enough coins (paid once however often it is tapped), tips
+// that keep clear of the dialog's texts, no to the result screen with the run's score kept, and
+// close that only closes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/physics.h"
 #include "game/collection/novice_guide_mgr.h"
@@ -17,6 +20,7 @@
 #include "ui/views/ui_main_view.h"
 #include "ui/views/ui_result_view.h"
 #include "ui/views/ui_resurgence_view.h"
+#include "ui/views/view_helpers.h"
 #include "views_fixture.h"
 
 namespace {
@@ -69,6 +73,86 @@ TEST_F(ResurgenceViewTest, TheDialogHidesThePathAndScalesItsPanelIn) {
     EXPECT_LT(midway, 1);
     Frames(16);
     EXPECT_EQ(dialog->Bind()->Bg->LocalScale(), engine::Vec3::One());
+}
+
+struct BalanceCase {
+    const char* name;
+    int coins;
+    bool affordable;
+};
+void PrintTo(const BalanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResurgenceBalanceTest : public ResurgenceViewTest,
+                              public ::testing::WithParamInterface<BalanceCase> {};
+
+TEST_P(ResurgenceBalanceTest, ShowsTheBalanceAndLocksYesWhileItCannotPay) {
+    const BalanceCase& c = GetParam();
+    uiResurgenceView* dialog = Fallen(c.coins, 3);
+    ASSERT_NE(dialog, nullptr);
+    uiResurgenceViewBind& bind = *dialog->Bind();
+    EXPECT_EQ(bind.Balance->GetText(), std::to_string(c.coins));
+    EXPECT_EQ(bind.Balance->GetColor(),
+              engine::Color::FromHex(c.affordable ? uiResurgenceView::kBalanceColor
+                                                  : uiResurgenceView::kShortColor));
+    EXPECT_EQ(bind.YesLocked->ActiveSelf(), !c.affordable);
+    EXPECT_EQ(dialog->ShowsAffordable(), c.affordable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Coins, ResurgenceBalanceTest,
+                         ::testing::Values(BalanceCase{"None", 0, false},
+                                           BalanceCase{"OneShort", 29, false},
+                                           BalanceCase{"Exactly", 30, true},
+                                           BalanceCase{"Plenty", 95, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ResurgenceViewTest, TheLockFollowsTheBalanceFromOneShowToTheNext) {
+    uiResurgenceView* dialog = Fallen(29, 3);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(dialog->ShowsAffordable());
+    dialog->OnCloseBtn();
+    ASSERT_TRUE(FramesUntil([&] { return !dialog->IsActive(); }, 60));
+    controller_->UserMgr->OnAddCurrency(1, RewardType::coin);
+    uiResurgenceView::Show();
+    EXPECT_TRUE(dialog->ShowsAffordable());
+    EXPECT_EQ(dialog->Bind()->Balance->GetText(), "30");
+}
+
+TEST_F(ResurgenceViewTest, RefusedPressesShakeThePriceAndTheirTipsKeepClearOfEveryText) {
+    uiResurgenceView* dialog = Fallen(5, 3);
+    ASSERT_NE(dialog, nullptr);
+    engine::Node& cost = *dialog->Bind()->Cost;
+    const float costX = cost.LocalPosition().x;
+    // As many tips as can show at once, each press once the tips before have risen.
+    for (int press = 0; press < TipsMgr::kMaxTips; ++press) {
+        Tap(dialog->Bind()->YesBtn);
+        Frames(3);
+        EXPECT_NE(cost.LocalPosition().x, costX) << "the price shakes";
+        Frames(20);  // the shake is over and the older tips have risen
+        EXPECT_FLOAT_EQ(cost.LocalPosition().x, costX);
+    }
+    EXPECT_EQ(Coins(), 5);
+    EXPECT_FALSE(dialog->ShowsAffordable());
+
+    engine::Node* tips = TipsMgr::Instance()->TipsBase();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_EQ(tips->ChildCount(), TipsMgr::kMaxTips);
+    std::vector<engine::Text*> texts;
+    dialog->Bind()->Bg->GetComponentsInChildren(texts);
+    ASSERT_GE(texts.size(), 6u) << "title, line, price, balance and the button labels";
+    for (int i = 0; i < tips->ChildCount(); ++i) {
+        engine::UiRect tip;
+        ASSERT_TRUE(views::DesignRectOf(
+            tips->GetChild(i)->GetComponentInChildren<engine::UiImage>()->Rect(), tip));
+        for (engine::Text* text : texts) {
+            engine::UiRect box;
+            ASSERT_TRUE(views::DesignRectOf(text->Rect(), box));
+            const bool apart = tip.XMax() <= box.XMin() || box.XMax() <= tip.XMin() ||
+                               tip.YMax() <= box.YMin() || box.YMax() <= tip.YMin();
+            EXPECT_TRUE(apart) << "tip " << i << " covers \"" << text->GetText() << "\"";
+        }
+    }
 }
 
 TEST_F(ResurgenceViewTest, YesWith29CoinsTellsThePlayerAndChangesNothing) {

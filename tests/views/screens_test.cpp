@@ -105,6 +105,10 @@ TEST_F(ScreensTest, EveryScreenOfAFirstSession) {
     Frames(40);
     Shot("3_run_guide_one");
     EXPECT_TRUE(Pixel(70, 200, kGreen)) << "the one-step button shows through the shading";
+    // Sky above the buttons (where the path is read), and the spot just outside the button's
+    // rounded corner, to compare with the run without the guide.
+    const int skyGuided = Brightness(650, 600);
+    const int cornerGuided = Brightness(36, 66);
     const int shadedTwo = Brightness(410, 200);
     Tap(run->Bind()->OneBtn);
     Frames(10);
@@ -116,6 +120,9 @@ TEST_F(ScreensTest, EveryScreenOfAFirstSession) {
     Shot("5_run");
     EXPECT_TRUE(Pixel(70, 200, kGreen));
     EXPECT_TRUE(Pixel(410, 200, kOrange));
+    EXPECT_GT(skyGuided + 60, Brightness(650, 600)) << "the guide shades nothing above the strip";
+    EXPECT_LT(cornerGuided * 10, Brightness(36, 66) * 7)
+        << "the spotlight is rounded: the corner beside the button is shaded";
 
     if (!Handle::instance()->IsFail) {
         Handle::instance()->Fail();
@@ -134,6 +141,10 @@ TEST_F(ScreensTest, EveryScreenOfAFirstSession) {
     Shot("7_result");
     EXPECT_TRUE(Pixel(60, 640, kCream)) << "the result panel";
     EXPECT_TRUE(Pixel(180, 350, kGreen)) << "another run";
+    // Where the run's coin bar sat, beside the title: the screen's own sky covers it.
+    const std::uint32_t beside = frame_.At(665, engine::kDesignHeight - 1 - 1198) >> 8;
+    EXPECT_GT(static_cast<int>(beside & 0xFF), static_cast<int>((beside >> 16) & 0xFF) + 40)
+        << "the in-run coin bar shows around the result panel: " << std::hex << beside;
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ void uiResultView::OnLoadFinish() {
     views::OnClick(_bind->HomeBtn, this, &uiResultView::OnHomeBtn, "HomeBtn");
     views::OnClick(_bind->ChangBtn, this, &uiResultView::OnChangeBtn, "ChangBtn");
     views::OnClick(_bind->RoleBtn, this, &uiResultView::OnRoleBtn, "RoleBtn");
+    if (engine::Node* layer = _bind->Confetti.Get()) {
+        _confetti.Build(*layer);
+    }
     PayChangBtnAni();
 }
 
@@ -56,6 +59,8 @@ void uiResultView::OnShow() {
         views::Stop(_panelMove);
         bg->SetAnchoredPosition3D({bg->AnchoredPosition().x, _originalPosY, 0});
     }
+    FadeBackdrop(0, 0);
+    FadeBackdrop(1, kBackdropFadeIn);
     Init();
     PayDropAni();
     GameController* game = GameController::Instance();
@@ -77,12 +82,47 @@ void uiResultView::Init() {
         views::SetText(_bind->Grade, std::to_string(progress.Grade()));
         views::SetText(_bind->HighestGrade,
                        std::string(kBestPrefix) + std::to_string(progress.HistoryMaxgrade()));
+        views::SetText(_bind->RunCoin, "+" + std::to_string(progress.RunCoin()));
     }
     progress.ReshGrade();
+    progress.ReshRunCoin();
+    if (record) {
+        Celebrate();
+    } else {
+        _confetti.Stop();
+    }
+}
+
+void uiResultView::Celebrate() {
+    engine::Node* layer = _bind ? _bind->Confetti.Get() : nullptr;
+    engine::RectTransform* bg = _bind ? _bind->Bg.Get() : nullptr;
+    engine::UiImage* title = _bind ? _bind->TileImage.Get() : nullptr;
+    if (!layer || !bg || !title) {
+        return;
+    }
+    // The title where it will be once the panel has dropped to its place (anchored y 0).
+    const engine::Vec3 now = layer->InverseTransformPoint(title->GetNode().Position());
+    const engine::Vec2 origin{now.x, now.y - bg->AnchoredPosition().y};
+    _confetti.Play(origin, kDropTime + kSettleTime,
+                   [] { AudiosMgr::Instance()->PlayBtnSound(kRecordSound); });
+}
+
+void uiResultView::FadeBackdrop(float alpha, float seconds) {
+    views::Stop(_backdropFade);
+    engine::UiImage* backdrop = _bind ? _bind->Backdrop.Get() : nullptr;
+    if (!backdrop) {
+        return;
+    }
+    if (seconds <= 0) {
+        backdrop->SetAlpha(alpha);
+        return;
+    }
+    _backdropFade = &engine::tween::Play(engine::tween::Fade(*backdrop, alpha, seconds));
 }
 
 void uiResultView::OnClose() {
     UIInstance::OnClose();
+    _confetti.Stop();
     uiGameView* run = uiGameView::instance();
     GameController* game = GameController::Instance();
     if (run && game && game->UserMgr) {
@@ -171,6 +211,7 @@ void uiResultView::PayUpAni() {
             view->OnClose();
         }
     };
+    FadeBackdrop(0, kUpTime);
     engine::RectTransform* bg = _bind ? _bind->Bg.Get() : nullptr;
     if (!bg) {
         close();
