@@ -1,6 +1,5 @@
 #include "ui/views/ui_novice_guide_view.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "engine/ui_rect.h"
@@ -121,21 +120,22 @@ void uiNoviceGuideView::FitToButtons() {
           Target{buttons->TwoBtn.Get(), _bind->ShadeRigt.Get(), _bind->PosRight.Get()}}) {
         auto* rect = target.button ? target.button->GetNode().GetComponent<engine::RectTransform>()
                                    : nullptr;
-        engine::UiRect face;
-        if (!rect || !views::DesignRectOf(*rect, face)) {
+        engine::UiRect picture;
+        if (!rect || !views::DesignRectOf(*rect, picture)) {
             continue;
         }
         if (target.shade) {
-            LayShade(*target.shade, {face.x - kHoleMargin, face.y - kHoleMargin,
-                                     face.width + 2 * kHoleMargin, face.height + 2 * kHoleMargin});
+            LayShade(*target.shade,
+                     {picture.x - kHoleMargin, picture.y - kHoleMargin,
+                      picture.width + 2 * kHoleMargin, picture.height + 2 * kHoleMargin});
         }
         auto* marker =
             target.marker ? target.marker->GetComponent<engine::RectTransform>() : nullptr;
         if (marker) {
-            const engine::Vec2 at = face.Centre() + kHandOffset;
-            views::PlaceOverDesign(
-                *marker, {at.x - marker->SizeDelta().x * 0.5f, at.y - marker->SizeDelta().y * 0.5f,
-                          marker->SizeDelta().x, marker->SizeDelta().y});
+            // Placed by its pivot, the marker's position is where the fingertip goes.
+            const engine::Vec2 at = picture.Centre() + kHandOffset;
+            views::PlaceOverDesign(*marker,
+                                   {at.x, at.y, marker->SizeDelta().x, marker->SizeDelta().y});
         }
     }
     engine::Node* hand = _bind->Hand.Get();
