@@ -8,6 +8,7 @@
 
 #include "engine/physics.h"
 #include "engine/store.h"
+#include "engine/time.h"
 #include "game/collection/audios_mgr.h"
 #include "game/collection/novice_guide_mgr.h"
 #include "game/collection/role_mgr.h"
@@ -123,14 +124,19 @@ TEST_F(ResultViewTest, ANewRecordThrowsConfettiOnceThePanelHasLandedToItsFanfare
     const float landed = uiResultView::kDropTime + uiResultView::kSettleTime;
     EXPECT_NEAR(frames * views_testing::kFrameTime, landed, 3 * views_testing::kFrameTime);
     EXPECT_EQ(confetti.ShownPieces(), views::ConfettiBurst::kPieces);
+    const float landedAt = engine::time::Time();
+    engine::Node& title = result->Bind()->TileImage->GetNode();
+    Frames(6);
+    EXPECT_GT(title.LocalScale().x, 1.05f) << "the title swells with the pop";
     SettleLoads();
+    Frames(30);
+    EXPECT_NEAR(title.LocalScale().x, 1, 1e-3) << "and settles back";
     ASSERT_NE(sounds.Clip(), nullptr);
     EXPECT_EQ(sounds.Clip()->Name(), fanfare);
     EXPECT_TRUE(sounds.IsPlaying());
 
-    frames = 0;
-    ASSERT_TRUE(FramesUntil([&] { return ++frames, !confetti.IsPlaying(); }, 400));
-    EXPECT_NEAR(frames * views_testing::kFrameTime, views::ConfettiBurst::kFlightTime, 0.2f);
+    ASSERT_TRUE(FramesUntil([&] { return !confetti.IsPlaying(); }, 400));
+    EXPECT_NEAR(engine::time::Time() - landedAt, views::ConfettiBurst::kFlightTime, 0.1f);
     EXPECT_EQ(confetti.ShownPieces(), 0) << "every piece is put away";
     Frames(120);
     EXPECT_FALSE(confetti.IsPlaying()) << "one burst, no loop";

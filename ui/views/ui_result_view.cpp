@@ -103,8 +103,17 @@ void uiResultView::Celebrate() {
     // The title where it will be once the panel has dropped to its place (anchored y 0).
     const engine::Vec3 now = layer->InverseTransformPoint(title->GetNode().Position());
     const engine::Vec2 origin{now.x, now.y - bg->AnchoredPosition().y};
-    _confetti.Play(origin, kDropTime + kSettleTime,
-                   [] { AudiosMgr::Instance()->PlayBtnSound(kRecordSound); });
+    engine::Ref<engine::Node> banner(&title->GetNode());
+    _confetti.Play(origin, kDropTime + kSettleTime, [banner] {
+        AudiosMgr::Instance()->PlayBtnSound(kRecordSound);
+        // The title takes the pop with a quick swell.
+        if (engine::Node* node = banner.Get()) {
+            const float s = kRecordPopScale;
+            engine::tween::NewSequence()
+                .Append(engine::tween::Scale(*node, {s, s, 1}, kRecordPopTime))
+                .Append(engine::tween::Scale(*node, engine::Vec3::One(), kRecordPopTime * 2));
+        }
+    });
 }
 
 void uiResultView::FadeBackdrop(float alpha, float seconds) {

@@ -71,6 +71,9 @@ public:
     static constexpr const char* kBestPrefix = "最佳：";
     // The fanfare of a new best, a sound of the "MusicConfig" table played by its name.
     static constexpr const char* kRecordSound = "record";
+    // As the confetti flies, the title swells to this scale and settles back.
+    static constexpr float kRecordPopScale = 1.15f;
+    static constexpr float kRecordPopTime = 0.12f;
     // The backdrop fades in over this as the screen shows (and out with the panel's leaving).
     static constexpr float kBackdropFadeIn = 0.25f;
     // The panel's drop: to kDropY over kDropTime, then to 0 over kSettleTime; back up over
