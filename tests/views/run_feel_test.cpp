@@ -38,9 +38,8 @@ struct Box {
 
 class RunFeelTest : public views_testing::ViewsFixture {
 protected:
-    // A run in endless mode with its tutorial done (its one- and two-step presses are the
-    // run's first two steps), standing on brick 4.
-    uiGameView* Run() {
+    // A run in endless mode, standing on brick 1.
+    uiGameView* StartRun() {
         uiMainView* menu = BootToMenu<uiMainView, uiLoadView>();
         if (!menu) {
             return nullptr;
@@ -52,8 +51,17 @@ protected:
             return nullptr;
         }
         Settle();
-        StepAndLand([run] { run->OnOneStepBtn(); });
-        StepAndLand([run] { run->TwoStepBtn(); });
+        return run;
+    }
+
+    // The same with its tutorial done (its one- and two-step presses are the run's first two
+    // steps), standing on brick 4.
+    uiGameView* Run() {
+        uiGameView* run = StartRun();
+        if (run) {
+            StepAndLand([run] { run->OnOneStepBtn(); });
+            StepAndLand([run] { run->TwoStepBtn(); });
+        }
         return run;
     }
 
@@ -197,13 +205,13 @@ TEST_F(RunFeelTest, TheBrickUnderTheCharacterWarnsForItsLastPointFourSecondsAndD
 }
 
 TEST_F(RunFeelTest, ACollectedCoinFliesIntoTheCounterWhichBumpsWhenItArrives) {
-    uiGameView* run = Run();
+    uiGameView* run = StartRun();
     ASSERT_NE(run, nullptr);
     UserMgr& user = *controller_->UserMgr;
     // The first coin lies on one of bricks 2 to 6, all solid: one-cell steps reach it. Each
     // step is followed to its landing, the frame a coin on that brick is picked up.
     const int coins = user.Coin();
-    for (int i = 0; i < 4 && user.Coin() == coins; ++i) {
+    for (int i = 0; i < 5 && user.Coin() == coins; ++i) {
         Settle();
         const int from = Maps().CurCellId();
         Handle::instance()->OneStep();
