@@ -254,4 +254,54 @@ TEST_F(RunFeelTest, ACollectedCoinFliesIntoTheCounterWhichBumpsWhenItArrives) {
     EXPECT_FALSE(run->CoinInFlight());
 }
 
+TEST_F(RunFeelTest, EveryStepPopsTheScore) {
+    uiGameView* run = StartRun();
+    ASSERT_NE(run, nullptr);
+    engine::Node& score = run->Bind()->NumText->GetNode();
+    for (int step = 1; step <= 2; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        Settle();
+        EXPECT_FLOAT_EQ(score.LocalScale().x, 1);
+        Handle::instance()->OneStep();
+        ASSERT_TRUE(FramesUntil(
+            [&] { return run->Bind()->NumText->GetText() == std::to_string(step); }, 30));
+        Frames(3);
+        EXPECT_GT(score.LocalScale().x, 1.1f);
+        Frames(20);
+        EXPECT_FLOAT_EQ(score.LocalScale().x, 1);
+    }
+}
+
+TEST_F(RunFeelTest, TheMenuGetsOutOfTheWayAtOnceWhenARunStartsAndComesBackWhole) {
+    uiMainView* menu = BootToMenu<uiMainView, uiLoadView>();
+    ASSERT_NE(menu, nullptr);
+    Frames(40);  // the slide-in
+    const std::vector<engine::CanvasGroup*> groups = menu->LeavingGroups();
+    ASSERT_EQ(groups.size(), 5u) << "the title art, three side buttons and the panel";
+    const float titleY = menu->Title()->LocalPosition().y;
+    auto mostShown = [&] {
+        float alpha = 0;
+        for (engine::CanvasGroup* group : groups) {
+            alpha = std::max(alpha, group->Alpha());
+        }
+        return alpha;
+    };
+    EXPECT_EQ(mostShown(), 1);
+
+    Tap(menu->Bind()->EndlessModelBtn);
+    Frames(5);  // 0.1 s after the tap
+    EXPECT_LT(mostShown(), 0.1f);
+    EXPECT_GT(menu->Title()->LocalPosition().y, titleY) << "the title art rises as it goes";
+    Frames(12);  // 0.3 s
+    EXPECT_EQ(mostShown(), 0);
+    EXPECT_TRUE(menu->IsActive()) << "the menu itself still hides when its panel has slid out";
+
+    uiMainView::Show();  // home again
+    Frames(2);
+    for (engine::CanvasGroup* group : groups) {
+        EXPECT_EQ(group->Alpha(), 1);
+    }
+    EXPECT_EQ(menu->Title()->LocalPosition().y, titleY);
+}
+
 }  // namespace

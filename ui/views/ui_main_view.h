@@ -118,6 +118,10 @@ public:
     engine::Vec3 SavedRankPos() const { return _rankAnchorPos; }
     engine::Vec3 SavedBoxPos() const { return _boxAnchorPos; }
     engine::Vec3 SavedMenuPos() const { return _menuAnchorPos; }
+    // The groups that fade when the menu leaves for a run (title art, side buttons, panel),
+    // those the template has; and the title art.
+    std::vector<engine::CanvasGroup*> LeavingGroups() const;
+    engine::Node* Title() const;
 
 private:
     void InitUI();
@@ -131,9 +135,6 @@ private:
     // The quick leave for a run, and its undoing on the next show.
     void Leave();
     void ComeBack();
-    // The groups that fade when the menu leaves (title, side buttons, panel), those there are.
-    std::vector<engine::CanvasGroup*> LeavingGroups() const;
-    engine::Node* Title() const;
 
     engine::Ref<uiMainViewBind> _uiMainsViewBind;
     engine::Vec3 _boxAnchorPos;
