@@ -132,8 +132,13 @@ TEST_F(RunFeelTest, AFallStaysOnScreenAndClearOfTheControlsUntilTheReviveDialog)
         brick->GetChild(CellBase::kStandColliderChild)->GetComponent<engine::BoxCollider2D>();
     ASSERT_TRUE(FramesUntil([&] { return stand->PassThrough(); }, 600)) << "the brick drops";
 
-    // The fall is big on screen: the world is drawn at least 40 pixels a unit.
+    // The world is big on screen (at least 40 pixels a unit, 1.5 times what a 24-unit camera
+    // showed), with the whole third cell ahead of the character in view.
     EXPECT_GE(PixelsPerUnit(), 40);
+    const float halfBrick = stand->Size().x * 0.5f * stand->GetNode().LossyScale().x;
+    const engine::Vec2 thirdAhead = engine::ui::WorldToDesignPoint(
+        *controller_->UICamera, {3 * Maps().Spacing() + halfBrick, 0, 0});
+    EXPECT_LE(thirdAhead.x, 720);
     auto* fall = controller_->Player->GetComponent<PlayerFall>();
     ASSERT_NE(fall, nullptr);
     float lowest = 0;
