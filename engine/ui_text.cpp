@@ -236,9 +236,45 @@ std::vector<char32_t> DecodeUtf8(std::string_view utf8) {
 
 // --- Text ------------------------------------------------------------------------------
 
+namespace {
+
+struct OutlinedGlyphs {
+    std::shared_ptr<Texture> texture;
+    int width = 0, height = 0;
+};
+
+// The text's glyphs grown by an outline `width` wide, in white; no texture when that fails
+// (logged: the text shows without its outline).
+OutlinedGlyphs RenderOutline(TTF_Font* ttf, const std::string& text, int width, int wrapWidth) {
+    // The face is shared by every text of its size: the outline is set for this one render.
+    TTF_SetFontOutline(ttf, width);
+    const Uint32 wrap = wrapWidth > 0 ? static_cast<Uint32>(wrapWidth + 2 * width) : 0;
+    ++gRenderCount;
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(ttf, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+    TTF_SetFontOutline(ttf, 0);
+    OutlinedGlyphs out;
+    if (!surface) {
+        log::Error(Format("Text '{0}': cannot render its outline: {1}", text, TTF_GetError()));
+        return out;
+    }
+    out.texture = internal::TextureFromSurface(surface, "text outline");
+    out.width = surface->w;
+    out.height = surface->h;
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+}  // namespace
+
 struct Text::Cache {
     std::shared_ptr<Texture> texture;
     int width = 0, height = 0;
+    // The outlined glyphs (white, tinted by the outline colour when drawn), outlineWidth wider
+    // on every side; null without an outline.
+    std::shared_ptr<Texture> outline;
+    int outlineW = 0, outlineH = 0;
+    int outlineWidth = 0;
     // What the texture shows; any difference means rendering again.
     std::string text;
     const Font* font = nullptr;
@@ -262,7 +298,14 @@ Text::Text(const Text& other)
       bold_(other.bold_),
       shadowColor_(other.shadowColor_),
       shadowOffset_(other.shadowOffset_),
+      outlineColor_(other.outlineColor_),
+      outlineWidth_(other.outlineWidth_),
       font_(other.font_) {}
+
+void Text::SetOutline(Color color, float width) {
+    outlineColor_ = color;
+    outlineWidth_ = std::clamp(static_cast<int>(std::lround(width)), 0, kMaxOutline);
+}
 
 void Text::SetText(std::string text) {
     text_ = std::move(text);
@@ -297,7 +340,7 @@ bool Text::Render(int wrapWidth) {
     }
     if (cache_ && cache_->text == text_ && cache_->font == font.get() &&
         cache_->size == fontSize_ && cache_->wrapWidth == wrapWidth && cache_->bold == bold_ &&
-        cache_->alignment == alignment_) {
+        cache_->alignment == alignment_ && cache_->outlineWidth == OutlineToRender()) {
         return !cache_->failed;
     }
     auto cache = std::make_shared<Cache>();
@@ -307,6 +350,7 @@ bool Text::Render(int wrapWidth) {
     cache->wrapWidth = wrapWidth;
     cache->bold = bold_;
     cache->alignment = alignment_;
+    cache->outlineWidth = OutlineToRender();
     cache_ = cache;
 
     const std::shared_ptr<Font> drawing = DrawingFont(font, text_);
@@ -339,7 +383,17 @@ bool Text::Render(int wrapWidth) {
         cache->failed = true;
         return false;
     }
+    if (cache->outlineWidth > 0) {
+        OutlinedGlyphs outline = RenderOutline(face->ttf, text_, cache->outlineWidth, wrapWidth);
+        cache->outline = std::move(outline.texture);
+        cache->outlineW = outline.width;
+        cache->outlineH = outline.height;
+    }
     return true;
+}
+
+int Text::OutlineToRender() const {
+    return outlineColor_.a > 0 ? outlineWidth_ : 0;
 }
 
 Vec2 Text::RenderedSize() {
@@ -375,6 +429,29 @@ void Text::DrawUi(const UiDrawArgs& args) {
     const UiRect placed{std::round(x), std::round(y), w, h};
 
     internal::UiMesh& mesh = internal::ScratchMesh();
+    if (cache_->outline) {
+        // Shadow and outline from the outlined glyphs, in one draw; then the glyphs on top.
+        const float ow = static_cast<float>(cache_->outlineW);
+        const float oh = static_cast<float>(cache_->outlineH);
+        const float grow = static_cast<float>(cache_->outlineWidth);
+        const UiRect around{placed.x - grow, placed.y + h + grow - oh, ow, oh};
+        mesh.Clear();
+        if (shadowColor_.a > 0) {
+            Color shadow = shadowColor_;
+            shadow.a *= color.a;
+            internal::AppendQuad(mesh, args.localToDesign,
+                                 {around.x + shadowOffset_.x, around.y + shadowOffset_.y, ow, oh},
+                                 {}, shadow);
+        }
+        Color outline = outlineColor_;
+        outline.a *= color.a;
+        internal::AppendQuad(mesh, args.localToDesign, around, {}, outline);
+        args.context.DrawTriangles(cache_->outline.get(), mesh.vertices, mesh.indices);
+        mesh.Clear();
+        internal::AppendQuad(mesh, args.localToDesign, placed, {}, color);
+        args.context.DrawTriangles(cache_->texture.get(), mesh.vertices, mesh.indices);
+        return;
+    }
     mesh.Clear();
     if (shadowColor_.a > 0) {
         Color shadow = shadowColor_;

@@ -1,6 +1,8 @@
 // UI text: a Graphic that shows UTF-8 text with SDL_ttf in a font (the CJK font by default), at
 // a font size in canvas units, tinted by its colour, aligned in its rect (nine anchors), wrapped
-// at the rect's width or left to overflow, optionally bold and with a drop shadow.
+// at the rect's width or left to overflow, optionally bold, with an outline and a drop shadow.
+// The outline (drawn around the glyphs in its own colour) keeps a light text readable over any
+// background; with one, the shadow is the outlined shape's.
 //
 // Caching: the text is rendered (white, tinted when drawn) into a texture that is kept until the
 // text, font, size, wrap width or style changes; colour and alpha changes, fades included,
@@ -98,6 +100,8 @@ enum class TextAnchor {
 
 class Text final : public Cloneable<Text, Graphic> {
 public:
+    // The widest outline a text takes, in canvas units.
+    static constexpr int kMaxOutline = 16;
     Text() = default;
     // A copy renders its own texture when first drawn.
     Text(const Text& other);
@@ -118,6 +122,11 @@ public:
         shadowColor_ = color;
         shadowOffset_ = offset;
     }
+    // An outline `width` canvas units wide around the glyphs, in `color` (width 0 or alpha 0:
+    // none). It is rendered with the text (a change of width renders again; of colour, not).
+    void SetOutline(Color color, float width);
+    Color OutlineColor() const { return outlineColor_; }
+    int OutlineWidth() const { return outlineWidth_; }
     // The font; the default font when none was set.
     std::shared_ptr<Font> GetFont() const;
     void SetFont(std::shared_ptr<Font> font);
@@ -136,6 +145,8 @@ private:
     struct Cache;
     // Makes sure the cache holds this text at `wrapWidth`; false when there is nothing to draw.
     bool Render(int wrapWidth);
+    // The outline width the cache must hold (0 when no outline shows).
+    int OutlineToRender() const;
 
     std::string text_;
     int fontSize_ = 28;
@@ -144,6 +155,8 @@ private:
     bool bold_ = false;
     Color shadowColor_{0, 0, 0, 0};
     Vec2 shadowOffset_{2, -2};
+    Color outlineColor_{0, 0, 0, 0};
+    int outlineWidth_ = 0;
     std::shared_ptr<Font> font_;
     std::shared_ptr<Cache> cache_;
 };

@@ -1,5 +1,7 @@
 #include "game/cell_base.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/log.h"
@@ -100,6 +102,7 @@ void CellBase::OnDisable() {
     }
     GetNode().SetLocalPosition(_startPosition);
     GetNode().SetLocalRotation(_startRotation);
+    _warning = 0;
 }
 
 bool CellBase::InveralTime(float time) {
@@ -127,12 +130,44 @@ void CellBase::Update() {
             curTime = t;
         }
     }
-    if (_animator && _animator->Enabled()) {
+    const bool dropping = _animator && _animator->Enabled();
+    if (dropping) {
+        ShowWarning(1);
+    } else if (maps) {
+        ShowWarning(WarningAt(maps->CurTimeDrop() - curTime));
+    }
+    if (dropping) {
         info = _animator->GetCurrentStateInfo(0);
         if (info.normalizedTime >= 1) {
             Remove();
         }
     }
+}
+
+float CellBase::WarningAt(float remaining) {
+    if (remaining > kWarnTime) {
+        return 0;
+    }
+    const float u = std::clamp(1 - remaining / kWarnTime, 0.0f, 1.0f);
+    // Reddish at once, deeper toward the drop, with pulses that come faster and faster.
+    const float depth = 0.45f + 0.55f * u;
+    const float phase = 2 * 3.14159265f * kWarnPulses * u * u;
+    return depth * (0.7f + 0.3f * std::cos(phase));
+}
+
+void CellBase::ShowWarning(float level) {
+    if (level == _warning) {
+        return;
+    }
+    _warning = level;
+    auto* sprite = GetComponent<engine::SpriteRenderer>();
+    if (!sprite) {
+        return;
+    }
+    auto mix = [level](float from, float tint) { return from * (1 - level + level * tint); };
+    const engine::Color now = sprite->GetColor();
+    sprite->SetColor({mix(_startColor.r, kWarnTint.r), mix(_startColor.g, kWarnTint.g),
+                      mix(_startColor.b, kWarnTint.b), now.a});
 }
 
 void CellBase::Remove() {

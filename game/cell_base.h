@@ -64,6 +64,12 @@ public:
     // Where the floating coin-gain text appears on the character, and its size.
     static constexpr engine::Vec3 kNumTextPosition{0, 2, 0};
     static constexpr engine::Vec3 kNumTextScale{0.7f, 0.7f, 0.7f};
+    // The warning before a drop: over the timer's last kWarnTime seconds the brick reddens in
+    // pulses that quicken, toward its own colour times kWarnTint, and stays red as it drops.
+    // Only the look changes: the drop comes when the timer says.
+    static constexpr float kWarnTime = 0.4f;
+    static constexpr engine::Color kWarnTint{1.0f, 0.38f, 0.34f, 1.0f};
+    static constexpr int kWarnPulses = 3;
 
     CellBase() = default;
     CellBase(const CellBase& other);  // the settings; a copy finds its parts again at creation
@@ -79,6 +85,11 @@ public:
     bool IsDropping() const { return _isDrop; }
     float CurTime() const { return curTime; }
     const engine::AnimatorStateInfo& Info() const { return info; }
+    // How red the warning has the brick now: 0 (not warning) to 1 (dropping).
+    float WarningLevel() const { return _warning; }
+    // The warning's strength `remaining` seconds before the drop: 0 until kWarnTime before it,
+    // then above 0 and pulsing, quickening toward the drop.
+    static float WarningAt(float remaining);
 
     void Awake() override;
     void OnDisable() override;
@@ -95,6 +106,8 @@ private:
     void CollectCoin(engine::Node& coin);
     void StartOrSkipTimer(MapsMgr& maps);
     void Remove();
+    // Tints the sprite for the warning level (its alpha, which the drop animation fades, kept).
+    void ShowWarning(float level);
 
     bool _isDrop = false;
     engine::Ref<engine::BoxCollider2D> _standCollider;
@@ -106,6 +119,7 @@ private:
     engine::Vec3 _startPosition;
     float _startRotation = 0;
     engine::Color _startColor = engine::Color::White();
+    float _warning = 0;
 };
 
 // A handle to a brick's CellBase, reading null once the brick is gone. The brick's `Id` hides

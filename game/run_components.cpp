@@ -4,6 +4,7 @@
 #include "game/game_controller.h"
 #include "game/handle.h"
 #include "game/keyboard_control.h"
+#include "game/player_fall.h"
 #include "ui/ui_mgr_bind.h"
 
 void RegisterRunComponents(engine::ComponentRegistry& registry) {
@@ -25,4 +26,5 @@ void RegisterRunComponents(engine::ComponentRegistry& registry) {
     registry.Add<Handle>("Handle");
     registry.Add<CmeraMove>("CmeraMove");
     registry.Add<KeyboardControl>("KeyboardControl");
+    registry.Add<PlayerFall>("PlayerFall");
 }

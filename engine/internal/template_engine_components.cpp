@@ -74,6 +74,7 @@ void RegisterUi(ComponentRegistry& r) {
         .Field("wrap", &Text::SetWrap, &Text::Wrap)
         .Field("bold", &Text::SetBold, &Text::Bold)
         .Field("shadow", &Text::SetShadow)
+        .Field("outline", &Text::SetOutline)
         .Field("text", &Text::SetText, &Text::GetText);
 
     r.Add<Button>("Button")

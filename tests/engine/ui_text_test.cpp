@@ -154,5 +154,43 @@ TEST_F(TextDraw, TextIsPlacedByItsAlignmentAndWrapsAtItsWidth) {
     EXPECT_EQ(inkInColumns(210, 300), 0);
 }
 
+TEST_F(TextDraw, AnOutlineRingsTheGlyphsInItsColourUnderTheirOwn) {
+    ASSERT_TRUE(driver.Ok());
+    text->SetText("88");
+    text->SetFontSize(64);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetColor(Color::White());
+    // Pixels of the label's rect (300x80 at the screen's centre) by colour.
+    auto count = [&] {
+        engine.RunFrame(kDt);
+        const Image frame = driver.GetRender().ReadScreen();
+        int white = 0, red = 0;
+        for (int y = 600; y < 680; ++y) {
+            for (int x = 210; x < 510; ++x) {
+                const std::uint32_t p = frame.At(x, y);
+                const int r = p >> 24, g = (p >> 16) & 0xFF;
+                white += r > 200 && g > 200 ? 1 : 0;
+                red += r > 200 && g < 60 ? 1 : 0;
+            }
+        }
+        return std::pair{white, red};
+    };
+    const auto [plainWhite, plainRed] = count();
+    EXPECT_GT(plainWhite, 200);
+    EXPECT_EQ(plainRed, 0);
+
+    text->SetOutline(Color{1, 0, 0, 1}, 5);
+    const std::uint64_t before = Text::RenderCount();
+    const auto [white, red] = count();
+    EXPECT_EQ(Text::RenderCount() - before, 2u) << "the glyphs and their outline, once";
+    EXPECT_GT(red, plainWhite / 2) << "a ring around every glyph";
+    EXPECT_GT(white, plainWhite * 8 / 10) << "the glyphs drawn over their outline";
+    text->SetOutline(Color{0, 0, 1, 1}, 5);  // a new colour only: tinted when drawn
+    EXPECT_EQ(RendersOver(2), 0u);
+    text->SetOutline(Color{0, 0, 1, 1}, 0);
+    EXPECT_EQ(RendersOver(2), 1u);
+    EXPECT_EQ(count().second, 0);
+}
+
 }  // namespace
 }  // namespace uitest

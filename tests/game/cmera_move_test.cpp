@@ -1,4 +1,4 @@
-// The camera follow in the main scene: the camera eases toward 11.05 right of the character
+// The camera follow in the main scene: the camera eases toward its place right of the character
 // after the frame's updates and carries the menu background with it, and stays put while the
 // character is hidden.
 #include "game/cmera_move.h"

@@ -47,12 +47,45 @@ TEST(CmeraMoveFollow, EasesTowardTheCharacterAndSettlesBesideIt) {
     EXPECT_EQ(step.z, -10);
     // A long frame does not overshoot: the factor is clamped to 1.
     EXPECT_NEAR(CmeraMove::FollowStep(start, 2, 0.5f).x, 2 + CmeraMove::kCharacterOffset, 1e-5f);
-    // Frame after frame it settles 11.05 right of the character.
+    // Frame after frame it settles beside the character.
     engine::Vec3 camera = start;
     for (int i = 0; i < 300; ++i) {
         camera = CmeraMove::FollowStep(camera, 0, 1.0f / 60.0f);
     }
-    EXPECT_NEAR(camera.x, 11.05f, 1e-3f);
+    EXPECT_NEAR(camera.x, CmeraMove::kCharacterOffset, 1e-3f);
+}
+
+TEST(CmeraMoveFollow, LooksDownOnlyAsFarAsKeepsFallingFeetAboveTheControls) {
+    // A camera resting at y -2 with half a view of 15 units: 1280 / 30 design pixels a unit.
+    constexpr float kRest = -2;
+    constexpr float kSize = 15;
+    const float pixelsPerUnit = 1280.0f / (2 * kSize);
+    auto feetOnScreen = [&](float feetY, float cameraY) {
+        return 640 + (feetY - cameraY) * pixelsPerUnit;  // design pixels above the bottom
+    };
+    struct Case {
+        const char* name;
+        float feetY;
+        bool looksDown;
+    };
+    const Case cases[] = {
+        {"standing on the path", -1.6f, false},
+        {"high up, dropping in", 11, false},
+        {"just above the line", kRest - 6.7f, false},
+        {"below the line", kRest - 7, true},
+        {"far below", -60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float y = CmeraMove::LookDown(kRest, c.feetY, kSize);
+        if (c.looksDown) {
+            EXPECT_LT(y, kRest);
+            EXPECT_NEAR(feetOnScreen(c.feetY, y), CmeraMove::kLowestFeet, 1e-2f);
+        } else {
+            EXPECT_EQ(y, kRest);
+            EXPECT_GE(feetOnScreen(c.feetY, y), CmeraMove::kLowestFeet);
+        }
+    }
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 // Other modules update the two numbers through instance(). Single instance, Main layer; it is
 // put in front of the main menu when a run starts.
 //
+// Feedback beyond the numbers: every step pops the score; a collected coin flies from the
+// character to the coin counter, which bumps when the coin arrives. The flying coins are a few
+// pictures the template keeps under "FlyCoins" (inactive while idle), so a flight costs no
+// allocation; with all of them in the air the oldest is taken over.
+//
 // uiGameViewBind is the bind component its template carries.
 //
 // Limits: main thread only. The step callbacks are given to the step control that exists when
 // the view first loads.
 #pragma once
+
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/node.h"
@@ -52,6 +59,18 @@ public:
     static constexpr float kPulseUpTime = 0.2f;
     static constexpr float kPulseBackAt = 0.3f;
     static constexpr float kPulseBackTime = 0.1f;
+    // The score's pop on a step: up to kPopScale, then back.
+    static constexpr float kPopScale = 1.25f;
+    static constexpr float kPopUpTime = 0.07f;
+    static constexpr float kPopBackTime = 0.16f;
+    // A coin's flight to the counter, and the counter's bump when it lands.
+    static constexpr float kFlyTime = 0.5f;
+    static constexpr float kBumpScale = 1.2f;
+    static constexpr float kBumpUpTime = 0.08f;
+    static constexpr float kBumpBackTime = 0.16f;
+    // Where on the character a flight starts: the middle of its body, in world units above
+    // its feet.
+    static constexpr float kFlyFromHeight = 1.1f;
 
     // The loaded view (set when it first loads), or null.
     static uiGameView* instance();
@@ -70,6 +89,21 @@ public:
     void TwoStepBtn();
     void OneAni();
     void TwoAni();
+    // The score's pop, on every step.
+    void PopScore();
+    // A coin was picked up: one flies from the character to the counter, which bumps on its
+    // arrival.
+    void FlyCoin();
+    // The counter's bump (also what ends a flight).
+    void BumpCoins();
+
+    // The flying coins, for tests: the pictures, and whether one is in the air.
+    const std::vector<engine::Ref<engine::Node>>& FlyCoins() const { return _flyCoins; }
+    bool CoinInFlight() const;
+    // The counter that bumps (the coin bar), or null.
+    engine::Node* CoinCounter() const;
+    // Where flights end: the counter's coin icon, or null.
+    engine::Node* CoinTarget() const;
 
     // The progress manager (the game controller's), or null.
     UserMgr* userMgr() const;
@@ -81,4 +115,9 @@ private:
     engine::Ref<uiGameViewBind> _bind;
     engine::Ref<engine::Sequence> _onePulse;
     engine::Ref<engine::Sequence> _twoPulse;
+    engine::Ref<engine::Sequence> _scorePop;
+    engine::Ref<engine::Sequence> _coinBump;
+    std::vector<engine::Ref<engine::Node>> _flyCoins;
+    std::vector<engine::Ref<engine::Sequence>> _flights;
+    std::size_t _nextFlight = 0;  // the one taken over when every coin is in the air
 };

@@ -77,6 +77,9 @@ void uiMainView::InitUI() {
     _rankAnchorPos = AnchoredOf(RectOf(bind.RankBtn));
     _boxAnchorPos = AnchoredOf(RectOf(bind.BoxBtn));
     _menuAnchorPos = AnchoredOf(bind.Menu.Get());
+    if (engine::Node* title = Title()) {
+        _titlePos = title->LocalPosition();
+    }
 }
 
 void uiMainView::OnShow() {
@@ -84,6 +87,7 @@ void uiMainView::OnShow() {
     StopSlides();
     // A show during a slide-out finds the buttons switched off; they take taps again.
     GetCanvasGroup()->SetInteractable(true);
+    ComeBack();
     Init();
 }
 
@@ -172,6 +176,7 @@ void uiMainView::OnStartBtn() {
         Deactivate(_uiMainsViewBind->BoxBtn);
         Deactivate(_uiMainsViewBind->StartBtn);
     }
+    Leave();
     GameController* game = views::Game(kEntry.className);
     if (!game || !game->MapsMgr) {
         return;
@@ -213,6 +218,7 @@ void uiMainView::OnEndlessBtn() {
             close();
         }
     }
+    Leave();
     EndlessModel();
 }
 
@@ -280,4 +286,45 @@ engine::Sequence& uiMainView::Slide(engine::Tween tween) {
     engine::Sequence& slide = engine::tween::Play(std::move(tween));
     _slides.emplace_back(&slide);
     return slide;
+}
+
+engine::Node* uiMainView::Title() const {
+    return GetNode().Find("Title");
+}
+
+std::vector<engine::CanvasGroup*> uiMainView::LeavingGroups() const {
+    std::vector<engine::CanvasGroup*> groups;
+    auto add = [&groups](engine::Node* node) {
+        if (auto* group = node ? node->GetComponent<engine::CanvasGroup>() : nullptr) {
+            groups.push_back(group);
+        }
+    };
+    add(Title());
+    if (_uiMainsViewBind) {
+        const uiMainViewBind& bind = *_uiMainsViewBind;
+        for (const engine::Ref<engine::Button>* button :
+             {&bind.SetBtn, &bind.RankBtn, &bind.BoxBtn}) {
+            add(button->Get() ? &(*button)->GetNode() : nullptr);
+        }
+        add(bind.Menu.Get() ? &bind.Menu->GetNode() : nullptr);
+    }
+    return groups;
+}
+
+void uiMainView::Leave() {
+    for (engine::CanvasGroup* group : LeavingGroups()) {
+        Slide(engine::tween::Fade(*group, 0, kLeaveTime));
+    }
+    if (engine::Node* title = Title()) {
+        Slide(engine::tween::LocalMoveY(*title, _titlePos.y + kTitleRise, kLeaveTime));
+    }
+}
+
+void uiMainView::ComeBack() {
+    for (engine::CanvasGroup* group : LeavingGroups()) {
+        group->SetAlpha(1);
+    }
+    if (engine::Node* title = Title()) {
+        title->SetLocalPosition(_titlePos);
+    }
 }

@@ -10,6 +10,11 @@
 // While the menu slides out its buttons take no taps, so a second tap cannot start a second
 // run; the next show takes taps again.
 //
+// Leaving for a run, the menu gets out of the way at once: the title art rises and fades and
+// the side buttons and the panel fade within kLeaveTime (each element carries a CanvasGroup in
+// the template), while the slides run their full course underneath and the menu hides when the
+// panel's slide ends. The next show puts everything back.
+//
 // Limits: main thread only. The reward box button is hidden on every show and nothing shows it.
 #pragma once
 
@@ -21,6 +26,7 @@
 #include "engine/node.h"
 #include "engine/object.h"
 #include "engine/tween.h"
+#include "engine/ui_canvas.h"
 #include "engine/ui_controls.h"
 #include "engine/ui_rect.h"
 #include "engine/ui_text.h"
@@ -72,6 +78,9 @@ public:
     static constexpr float kMenuY = 0;
     static constexpr float kSlideTime = 0.5f;
     static constexpr float kMenuSlideOutTime = 0.6f;
+    // The quick leave when a run starts: the fades, and how far the title art rises.
+    static constexpr float kLeaveTime = 0.1f;
+    static constexpr float kTitleRise = 140;
     // The countdown is refreshed on frames whose number is a multiple of this.
     static constexpr int kBoxTimeFrames = 5;
     static constexpr const char* kFreeBoxText = "免费领取礼包";
@@ -109,6 +118,10 @@ public:
     engine::Vec3 SavedRankPos() const { return _rankAnchorPos; }
     engine::Vec3 SavedBoxPos() const { return _boxAnchorPos; }
     engine::Vec3 SavedMenuPos() const { return _menuAnchorPos; }
+    // The groups that fade when the menu leaves for a run (title art, side buttons, panel),
+    // those the template has; and the title art.
+    std::vector<engine::CanvasGroup*> LeavingGroups() const;
+    engine::Node* Title() const;
 
 private:
     void InitUI();
@@ -119,11 +132,15 @@ private:
     void StopSlides();
     // Plays `tween` as its own sequence and keeps it among the running slides.
     engine::Sequence& Slide(engine::Tween tween);
+    // The quick leave for a run, and its undoing on the next show.
+    void Leave();
+    void ComeBack();
 
     engine::Ref<uiMainViewBind> _uiMainsViewBind;
     engine::Vec3 _boxAnchorPos;
     engine::Vec3 _rankAnchorPos;
     engine::Vec3 _SetAnchorPos;
     engine::Vec3 _menuAnchorPos;
+    engine::Vec3 _titlePos;
     std::vector<engine::Ref<engine::Sequence>> _slides;
 };

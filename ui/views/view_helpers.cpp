@@ -68,6 +68,13 @@ void ZoomOutThenClose(UIInstance& view, engine::Ref<engine::Sequence>& running, 
         &engine::tween::Play(engine::tween::Scale(*panel, {0, 0, 0}, seconds)).OnComplete(close);
 }
 
+engine::Sequence& Pop(engine::Node& node, float scale, float upTime, float backTime) {
+    return engine::tween::NewSequence()
+        .Append(engine::tween::Scale(node, {scale, scale, 1}, upTime))
+        .Append(engine::tween::Scale(node, engine::Vec3::One(), backTime)
+                    .SetEase(engine::Ease::OutSine));
+}
+
 }  // namespace views
 
 namespace views {

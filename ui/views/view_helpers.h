@@ -94,6 +94,10 @@ void ZoomIn(engine::Ref<engine::Sequence>& running, engine::Node* panel, float s
 void ZoomOutThenClose(UIInstance& view, engine::Ref<engine::Sequence>& running, engine::Node* panel,
                       float seconds);
 
+// A pop of `node`'s scale: up to `scale` over `upTime`, back to 1 over `backTime`, from
+// wherever the scale stands (a pop cut short by the next one carries on from there).
+engine::Sequence& Pop(engine::Node& node, float scale, float upTime, float backTime);
+
 }  // namespace views
 
 namespace views {

@@ -19,11 +19,13 @@ void LinkScreens() {
     links.ScoreChanged = [](int grade) {
         if (uiGameView* view = uiGameView::instance()) {
             view->UpdateNum(grade);
+            view->PopScore();
         }
     };
     links.CoinsChanged = [] {
         if (uiGameView* view = uiGameView::instance()) {
             view->UpdateCoin();
+            view->FlyCoin();
         }
     };
     links.RunFailed = [] { uiResurgenceView::Show(); };
