@@ -21,7 +21,9 @@
 #include "engine/services.h"
 #include "engine/store.h"
 #include "engine/ui_events.h"
+#include "game/collection/audios_mgr.h"
 #include "game/game_controller.h"
+#include "game/run_pause.h"
 #include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "resources/asset_bundle_mgr.h"
@@ -165,9 +167,11 @@ bool GameApp::StartEngine() {
     engine::AudioOptions audio;
     audio.silent = options_.headless;
     engine::Audio::Open(audio);
-    // A minimised window holds every sound, as a phone does for an app in the background.
+    // A minimised window holds every sound, as a phone does for an app in the background, and
+    // pauses a run: it waits under its pause overlay when the window comes back.
     suspendListener_ = driver_->AddSuspendListener([](bool suspended) {
         if (suspended) {
+            RunPause::Pause();
             engine::Audio::PauseAll();
         } else {
             engine::Audio::ResumeAll();
@@ -341,6 +345,9 @@ RunReport GameApp::Report() const {
     report.revives = stats.revives;
     if (game) {
         report.viewsVisible = UIMgr::VisibleViews();
+    }
+    if (ok_) {
+        report.sounds = AudiosMgr::PlayedSounds();
     }
     report.logErrors =
         static_cast<long long>(engine::log::Count(engine::LogLevel::Error) - errorsAtBoot_);

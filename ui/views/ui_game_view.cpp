@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/services.h"
+#include "game/collection/audios_mgr.h"
 #include "game/collection/novice_guide_mgr.h"
 #include "game/game_controller.h"
 #include "game/handle.h"
@@ -44,6 +45,12 @@ void uiGameView::OnLoadFinish() {
     if (_bind) {
         views::OnClick(_bind->OneBtn, this, &uiGameView::OnOneStepBtn, "OneBtn");
         views::OnClick(_bind->TwoBtn, this, &uiGameView::TwoStepBtn, "TwoBtn");
+        // A step is heard by the role's step sound when it is taken, not by a click.
+        for (const engine::Ref<engine::Button>& step : {_bind->OneBtn, _bind->TwoBtn}) {
+            if (const engine::Button* button = step.Get()) {
+                AudiosMgr::SoundsOnItsOwn(*button);
+            }
+        }
     }
     if (NoviceGuideMgr* guide = views::Guide()) {
         guide->StartShow();
