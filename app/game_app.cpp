@@ -302,7 +302,8 @@ bool GameApp::Finish() {
             ok = DumpSceneToFile(engine_->GetScene(), options_.dumpScene) && ok;
         }
         // The game hears the application go away as a phone would tell it, so the lists it
-        // saves on losing focus are kept however the run ended.
+        // saves on losing focus are kept however the run ended; a run is not paused for it.
+        RunPause::AppClosing();
         engine_->SetFocus(false);
     } else if (!options_.screenshot.empty() || !options_.dumpScene.empty()) {
         engine::log::Error("No frame ran: no screenshot and no scene dump are written");

@@ -11,6 +11,7 @@ namespace {
 
 struct PauseState {
     bool paused = false;
+    bool closing = false;
 };
 
 PauseState& State() {
@@ -29,7 +30,7 @@ bool RunPause::Pause() {
     if (state.paused) {
         return true;
     }
-    if (!RunGoing() || !engine::Engine::HasCurrent()) {
+    if (state.closing || !RunGoing() || !engine::Engine::HasCurrent()) {
         return false;
     }
     state.paused = true;
@@ -53,4 +54,8 @@ void RunPause::Resume() {
 
 bool RunPause::IsPaused() {
     return State().paused;
+}
+
+void RunPause::AppClosing() {
+    State().closing = true;
 }

@@ -25,4 +25,7 @@ public:
     static bool IsPaused();
     // A run is going: step control live and initialised, the character standing or stepping.
     static bool RunGoing();
+    // The application is going away (its last loss of focus is a goodbye, not a pause): no
+    // pause starts from now on.
+    static void AppClosing();
 };

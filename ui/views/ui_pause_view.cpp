@@ -4,6 +4,9 @@
 #include <numbers>
 
 #include "engine/time.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_rect.h"
+#include "engine/ui_tween.h"
 #include "game/run_pause.h"
 #include "ui/ui_mgr.h"
 #include "ui/views/view_helpers.h"
@@ -24,19 +27,27 @@ void uiPauseView::OnShow() {
     UIInstance::OnShow();
     _shownAt = engine::time::UnscaledNow();
     engine::Node* panel = _bind ? _bind->Panel.Get() : nullptr;
-    if (!panel) {
+    auto* rect = panel ? panel->GetComponent<engine::RectTransform>() : nullptr;
+    auto* group = panel ? panel->GetComponent<engine::CanvasGroup>() : nullptr;
+    if (!rect || !group) {
         return;
     }
-    if (engine::Sequence* running = _pop.Get()) {
+    if (engine::Sequence* running = _enter.Get()) {
         running->Kill();
     }
-    panel->SetLocalScale({kPopFrom, kPopFrom, 1});
-    _pop =
-        &engine::tween::NewSequence()
-             .Append(
-                 engine::tween::Scale(*panel, {1, 1, 1}, kPopTime).SetEase(engine::Ease::OutCubic))
-             .SetUnscaled()
-             .SetLink(*this);
+    if (!_panelYKnown) {
+        _panelY = rect->AnchoredPosition().y;
+        _panelYKnown = true;
+    }
+    const engine::Vec2 place = rect->AnchoredPosition();
+    rect->SetAnchoredPosition({place.x, _panelY - kRise});
+    group->SetAlpha(0);
+    _enter = &engine::tween::NewSequence()
+                  .Append(engine::tween::AnchorPosY(*rect, _panelY, kEnterTime)
+                              .SetEase(engine::Ease::OutCubic))
+                  .Join(engine::tween::Fade(*group, 1, kEnterTime))
+                  .SetUnscaled()
+                  .SetLink(*this);
 }
 
 void uiPauseView::OnUpdate() {

@@ -3,7 +3,8 @@
 // and hides the overlay. Single instance, Dialog layer, shown through ScreenLinks::RunPaused.
 //
 // The run stands still under it (game/run_pause.h: game time does not pass), so everything the
-// overlay animates runs on unscaled time: the panel pops in and the hint breathes. Should the
+// overlay animates runs on unscaled time: the panel fades in as it rises into place, and the
+// hint breathes. Should the
 // run go on by another way, the overlay hides itself on its next update.
 //
 // uiPauseViewBind is the bind component its template carries.
@@ -21,7 +22,7 @@
 class uiPauseViewBind final : public engine::Cloneable<uiPauseViewBind> {
 public:
     engine::Ref<engine::Button> ContinueBtn;  // the whole screen: a tap anywhere goes on
-    engine::Ref<engine::Node> Panel;          // pops in on every show
+    engine::Ref<engine::Node> Panel;          // fades in on every show (its own group)
     engine::Ref<engine::Text> Hint;           // "点击继续", breathing
 
     static void Describe(engine::ComponentType<uiPauseViewBind>& type) {
@@ -34,9 +35,10 @@ public:
 class uiPauseView final : public UIInstance {
 public:
     static constexpr ViewEntry kEntry{"uiPauseView", "UIPauseView.prefab", UILayer::Dialog};
-    // The panel's pop-in: from this scale to 1 over kPopTime seconds of unscaled time.
-    static constexpr float kPopFrom = 0.6f;
-    static constexpr float kPopTime = 0.2f;
+    // The panel's entrance: from transparent and kRise units low to its place, over kEnterTime
+    // seconds of unscaled time.
+    static constexpr float kRise = 40.0f;
+    static constexpr float kEnterTime = 0.2f;
     // The hint's breathing: its opacity swings between kHintLow and 1, one breath a period.
     static constexpr float kHintLow = 0.35f;
     static constexpr float kHintPeriod = 1.6f;
@@ -52,6 +54,8 @@ public:
 
 private:
     engine::Ref<uiPauseViewBind> _bind;
-    engine::Ref<engine::Sequence> _pop;
+    engine::Ref<engine::Sequence> _enter;
+    float _panelY = 0;  // the panel's anchored y in the template
+    bool _panelYKnown = false;
     double _shownAt = 0;  // unscaled time of the last show
 };
