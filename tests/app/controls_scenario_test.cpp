@@ -2,6 +2,7 @@
 // raycast, keys and focus through the input queue): every button of every screen is heard
 // (checked through the run report's sounds), Escape closes each dialog by its close button's own
 // path, and a paused run (Escape, a loss of focus) holds still and goes on where it stood.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "app/input_script.h"
 #include "app/run_report.h"
 #include "app/script_runner.h"
+#include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -360,23 +362,56 @@ TEST_F(ControlsScenarioTest, APausedRunHoldsStillAndGoesOnWhereItStood) {
     ASSERT_TRUE(RunUntil([] { return RunStats::Current().falls > 0; }, 1500));
 }
 
-// Losing focus pauses a run (and regaining it does not go on by itself); on the menu it pauses
-// nothing.
-TEST_F(ControlsScenarioTest, ALossOfFocusPausesARun) {
-    ASSERT_NO_FATAL_FAILURE(Boot("focus"));
-    ASSERT_NO_FATAL_FAILURE(ToMenu());
-    Play("at 1 focus lost\nat 2 focus gained\n", 10);
-    EXPECT_FALSE(RunPause::IsPaused());
-    ASSERT_NO_FATAL_FAILURE(StartAndWalk());
-    const std::vector<BrickState> before = Bricks();
-    Play("at 1 focus lost\nat 30 focus gained\n", 240);
-    EXPECT_TRUE(RunPause::IsPaused());
-    EXPECT_TRUE(ShownByName("uiPauseView"));
-    EXPECT_EQ(Bricks(), before);
-    Play("at 1 key Escape\n", 10);
-    EXPECT_FALSE(RunPause::IsPaused()) << "Escape on the overlay goes on";
-    EXPECT_FALSE(ShownByName("uiPauseView"));
-    ASSERT_TRUE(RunUntil([] { return RunStats::Current().falls > 0; }, 1500));
+// Losing focus or going to the background (a minimised window) pauses a run, and coming back
+// does not go on by itself; on the menu they pause nothing.
+TEST_F(ControlsScenarioTest, ALossOfFocusOrAMinimisedWindowPausesARun) {
+    const auto pushEvent = [](Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const Way ways[] = {
+        {"focus", [this] { Play("at 1 focus lost\n", 0); },
+         [this] { Play("at 1 focus gained\n", 0); }},
+        {"minimised",
+         [&] {
+             pushEvent(SDL_APP_DIDENTERBACKGROUND);
+             ASSERT_TRUE(game_->Step());
+             ASSERT_TRUE(game_->GetDriver().Suspended());
+         },
+         [&] {
+             pushEvent(SDL_APP_DIDENTERFOREGROUND);
+             ASSERT_TRUE(game_->Step());
+             ASSERT_FALSE(game_->GetDriver().Suspended());
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(Boot(std::string("away-") + way.name));
+        ASSERT_NO_FATAL_FAILURE(ToMenu());
+        way.away();
+        way.back();
+        Play("", 10);
+        EXPECT_FALSE(RunPause::IsPaused()) << "no run to pause on the menu";
+        ASSERT_NO_FATAL_FAILURE(StartAndWalk());
+        const std::vector<BrickState> before = Bricks();
+        way.away();
+        EXPECT_TRUE(RunPause::IsPaused());
+        way.back();
+        Play("", 240);
+        EXPECT_TRUE(RunPause::IsPaused()) << "coming back does not go on by itself";
+        EXPECT_TRUE(ShownByName("uiPauseView"));
+        EXPECT_EQ(Bricks(), before);
+        Play("at 1 key Escape\n", 10);
+        EXPECT_FALSE(RunPause::IsPaused()) << "Escape on the overlay goes on";
+        EXPECT_FALSE(ShownByName("uiPauseView"));
+        ASSERT_TRUE(RunUntil([] { return RunStats::Current().falls > 0; }, 1500));
+    }
 }
 
 }  // namespace controls_test
