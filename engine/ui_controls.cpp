@@ -184,24 +184,21 @@ bool Button::Click() {
         return false;
     }
     // Copies: a listener may replace the observer, add or remove listeners, or destroy this
-    // button. Stop if the button is gone.
+    // button. The listeners stop once the button is gone.
     const ClickObserver observer = Services::Current().Get<ClickObserver>();
     Ref<Button> self(this);
     if (observer.before) {
         observer.before(*this);
-        if (!self) {
-            return true;
-        }
     }
     const std::vector<Entry> snapshot = listeners_;
     for (const Entry& entry : snapshot) {
-        entry.fn();
         if (!self) {
-            return true;
+            break;
         }
+        entry.fn();
     }
     if (observer.after) {
-        observer.after(*this);
+        observer.after(self.Get());
     }
     return true;
 }

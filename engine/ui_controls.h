@@ -105,15 +105,15 @@ public:
     bool IsPressed() const { return pressed_; }
 
     // Clicks as a released press would: nothing unless interactable in the hierarchy; then the
-    // observer's before, the listeners, the observer's after (skipped when a listener destroyed
-    // the button). True when the click happened.
+    // observer's before, the listeners, the observer's after. True when the click happened.
     bool Click();
 
-    // Hears every button click of the current service home; an empty part is skipped. A new
-    // observer replaces the one before; ClearClickObserver removes it.
+    // Hears every button click of the current service home; an empty part is skipped. `after`
+    // gets null when a listener destroyed the button. A new observer replaces the one before;
+    // ClearClickObserver removes it.
     struct ClickObserver {
         std::function<void(Button&)> before;
-        std::function<void(Button&)> after;
+        std::function<void(Button*)> after;
     };
     static void SetClickObserver(ClickObserver observer);
     static void ClearClickObserver();

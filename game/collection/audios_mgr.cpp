@@ -56,7 +56,7 @@ void AudiosMgr::HearButtonClicks() {
         ChannelSet& set = Channels();
         set.loadsAtClick.push_back(set.loadsAsked);
     };
-    observer.after = [](engine::Button& button) {
+    observer.after = [](engine::Button* button) {
         ChannelSet& set = Channels();
         if (set.loadsAtClick.empty()) {
             return;
@@ -68,7 +68,7 @@ void AudiosMgr::HearButtonClicks() {
         }
         std::erase_if(set.ownSoundButtons, [](const auto& ref) { return !ref; });
         for (const engine::Ref<engine::Button>& own : set.ownSoundButtons) {
-            if (own.Get() == &button) {
+            if (own.Get() == button) {
                 return;
             }
         }
