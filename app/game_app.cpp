@@ -272,7 +272,9 @@ bool GameApp::Step() {
             }
         }
         if (bot_) {
-            bot_->BeforeFrame(next, engine_->GetClock().now, GetInput());
+            // The bot's thumb waits in real time, also over a paused run (the same as game time
+            // while nothing pauses).
+            bot_->BeforeFrame(next, engine_->GetClock().unscaledNow, GetInput());
         }
     }
     if (driver_->Step()) {

@@ -77,9 +77,10 @@ class ControlsScenarioTest : public ::testing::Test {
 protected:
     ~ControlsScenarioTest() override { game_.reset(); }
 
-    void Boot(const std::string& name) {
+    void Boot(const std::string& name, bool autoplay = false) {
         game_.reset();
         app::Options options;
+        options.autoplay = autoplay;
         options.headless = true;
         options.frames = 0;
         options.seed = 1;
@@ -412,6 +413,17 @@ TEST_F(ControlsScenarioTest, ALossOfFocusOrAMinimisedWindowPausesARun) {
         EXPECT_FALSE(ShownByName("uiPauseView"));
         ASSERT_TRUE(RunUntil([] { return RunStats::Current().falls > 0; }, 1500));
     }
+}
+
+// The autoplay bot, like a player, taps a pause away and plays on.
+TEST_F(ControlsScenarioTest, TheBotGoesOnAfterAPause) {
+    ASSERT_NO_FATAL_FAILURE(Boot("bot", true));
+    ASSERT_TRUE(RunUntil([] { return RunStats::Current().steps >= 5; }, 1500));
+    Play("at 1 focus lost\n", 0);
+    ASSERT_TRUE(RunPause::IsPaused());
+    const int steps = RunStats::Current().steps;
+    ASSERT_TRUE(RunUntil([] { return !RunPause::IsPaused(); }, 600));
+    EXPECT_TRUE(RunUntil([steps] { return RunStats::Current().steps > steps + 3; }, 600));
 }
 
 }  // namespace controls_test
