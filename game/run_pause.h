@@ -1,10 +1,10 @@
 // RunPause: holds a run still and lets it go on from where it stood.
 //
 // Pausing sets the engine clock's time scale to 0 (engine/time.h), so game time stands: the drop
-// timer of the brick under the character (a sum of frame times) keeps the time it has left, the
-// failure sequence's delayed calls and every tween of the run (the hop, the path's slide, the
-// bricks' drop animations) stop where they are, physics takes no step and the character's
-// animation holds; step control also takes no input while paused. Going on sets the scale back
+// timer of every brick landed on (a sum of frame times) keeps the time it has left, delayed
+// calls wait, every tween of the run (the hop, the path's slide, the screen's bumps) stops where
+// it is, physics takes no step, and the character's and the bricks' animations hold; step
+// control also takes no input while paused. Going on sets the scale back
 // to 1 and each of these continues with exactly what it had left. What must move meanwhile (the
 // pause overlay) runs on unscaled time, and sound plays on.
 //
