@@ -61,7 +61,12 @@ void Autoplay::BeforeFrame(int frame, double now, engine::Input& input) {
     if (!game || !game->BInited) {
         return;
     }
-    // Dialogs first: while one is up nothing behind it is played.
+    // Dialogs first: while one is up nothing behind it is played. A paused run (the window
+    // lost focus) goes on as a player would, with a tap.
+    if (Visible("uiPauseView")) {
+        TapDialog("uiPauseView", "ContinueBtn", now);
+        return;
+    }
     if (Visible("uiResurgenceView")) {
         const bool canPay = game->UserMgr && game->UserMgr->Coin() >= kRevivePrice;
         TapDialog("uiResurgenceView", canPay ? "YesBtn" : "NoBtn", now);

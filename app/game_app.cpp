@@ -21,7 +21,9 @@
 #include "engine/services.h"
 #include "engine/store.h"
 #include "engine/ui_events.h"
+#include "game/collection/audios_mgr.h"
 #include "game/game_controller.h"
+#include "game/run_pause.h"
 #include "game/run_stats.h"
 #include "game/user_mgr.h"
 #include "resources/asset_bundle_mgr.h"
@@ -165,9 +167,11 @@ bool GameApp::StartEngine() {
     engine::AudioOptions audio;
     audio.silent = options_.headless;
     engine::Audio::Open(audio);
-    // A minimised window holds every sound, as a phone does for an app in the background.
+    // A minimised window holds every sound, as a phone does for an app in the background, and
+    // pauses a run: it waits under its pause overlay when the window comes back.
     suspendListener_ = driver_->AddSuspendListener([](bool suspended) {
         if (suspended) {
+            RunPause::Pause();
             engine::Audio::PauseAll();
         } else {
             engine::Audio::ResumeAll();
@@ -268,7 +272,9 @@ bool GameApp::Step() {
             }
         }
         if (bot_) {
-            bot_->BeforeFrame(next, engine_->GetClock().now, GetInput());
+            // The bot's thumb waits in real time, also over a paused run (the same as game time
+            // while nothing pauses).
+            bot_->BeforeFrame(next, engine_->GetClock().unscaledNow, GetInput());
         }
     }
     if (driver_->Step()) {
@@ -298,7 +304,8 @@ bool GameApp::Finish() {
             ok = DumpSceneToFile(engine_->GetScene(), options_.dumpScene) && ok;
         }
         // The game hears the application go away as a phone would tell it, so the lists it
-        // saves on losing focus are kept however the run ended.
+        // saves on losing focus are kept however the run ended; a run is not paused for it.
+        RunPause::AppClosing();
         engine_->SetFocus(false);
     } else if (!options_.screenshot.empty() || !options_.dumpScene.empty()) {
         engine::log::Error("No frame ran: no screenshot and no scene dump are written");
@@ -341,6 +348,9 @@ RunReport GameApp::Report() const {
     report.revives = stats.revives;
     if (game) {
         report.viewsVisible = UIMgr::VisibleViews();
+    }
+    if (ok_) {
+        report.sounds = AudiosMgr::PlayedSounds();
     }
     report.logErrors =
         static_cast<long long>(engine::log::Count(engine::LogLevel::Error) - errorsAtBoot_);

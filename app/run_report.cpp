@@ -21,6 +21,10 @@ std::string ReportJson(const RunReport& r) {
     json["views_visible"] = r.viewsVisible;
     json["log_errors"] = r.logErrors;
     json["log_warnings"] = r.logWarnings;
+    json["sounds"] = nlohmann::ordered_json::object();
+    for (const auto& [name, count] : r.sounds) {
+        json["sounds"][name] = count;
+    }
     return json.dump(2) + "\n";
 }
 

@@ -1,8 +1,10 @@
 // Run report: the JSON summary the game binary writes at exit (--report), one object with the
 // members in this order: frames, score, best, coins, gold, runs, steps, falls, revives,
-// views_visible (class names of the views on screen), log_errors, log_warnings.
+// views_visible (class names of the views on screen), log_errors, log_warnings, sounds (clip
+// names played, each with its count, in name order).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ struct RunReport {
     std::vector<std::string> viewsVisible;
     long long logErrors = 0;
     long long logWarnings = 0;
+    std::map<std::string, int> sounds;
 };
 
 std::string ReportJson(const RunReport& report);

@@ -3,8 +3,9 @@
 // Audio::Open tries a real device through SDL2_mixer. Where none opens (a server, Xvfb), or
 // when a headless run asks for silence, the game goes on with the silent mixer, and the log
 // says so in one line. Sound never decides whether the game runs: every source keeps the same
-// state in every mode (playing, paused, stopped, its position), driven by the frame clock, so
-// tests and headless runs see what a player's device would. The silent mixer still decodes
+// state in every mode (playing, paused, stopped, its position), driven by the frame clock's
+// unscaled time (sound goes on while a paused run holds game time), so tests and headless runs
+// see what a player's device would. The silent mixer still decodes
 // clips on SDL's dummy driver; if even that does not open, clips are only checked (their
 // headers read) and everything else behaves the same.
 //
@@ -166,7 +167,7 @@ private:
     bool heldByPauseAll_ = false;  // paused (or started) while every source was held
     bool playingLoop_ = false;     // the loop flag as it was when playback started
     double elapsed_ = 0;           // seconds played before `anchor_`
-    double anchor_ = 0;            // game time playback last started or resumed at
+    double anchor_ = 0;            // unscaled time playback last started or resumed at
     int channel_ = -1;
     std::uint32_t channelSession_ = 0;
 };

@@ -53,7 +53,7 @@ void AudioSource::Play() {
     ReleaseChannel();
     playingLoop_ = loop_;
     elapsed_ = 0;
-    anchor_ = time::Now();
+    anchor_ = time::UnscaledNow();
     heldByPauseAll_ = false;
     if (!clip_) {
         state_ = State::Stopped;
@@ -141,7 +141,7 @@ void AudioSource::OnDisable() {
 double AudioSource::Elapsed() const {
     switch (state_) {
         case State::Playing:
-            return elapsed_ + (time::Now() - anchor_);
+            return elapsed_ + (time::UnscaledNow() - anchor_);
         case State::Paused:
             return elapsed_;
         case State::Stopped:
@@ -177,7 +177,7 @@ void AudioSource::StartSound() {
 
 void AudioSource::ContinuePlayback() {
     state_ = State::Playing;
-    anchor_ = time::Now();
+    anchor_ = time::UnscaledNow();
     heldByPauseAll_ = false;
     if (HasChannel()) {
         mixer::ResumeChannel(channel_);

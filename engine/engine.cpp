@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assert.h"
+#include "engine/log.h"
 
 namespace engine {
 namespace {
@@ -29,31 +30,44 @@ Engine& Engine::Current() {
     return *gEngine;
 }
 
-bool Engine::HasCurrent() { return gEngine != nullptr; }
+bool Engine::HasCurrent() {
+    return gEngine != nullptr;
+}
 
-void Engine::AddSystem(System* system) { systems_.push_back(system); }
+void Engine::AddSystem(System* system) {
+    systems_.push_back(system);
+}
 
-void Engine::RemoveSystem(System* system) { std::erase(systems_, system); }
+void Engine::RemoveSystem(System* system) {
+    std::erase(systems_, system);
+}
 
 void Engine::RunFrame(float frameTime) {
     clock_.frame++;
-    clock_.delta = frameTime;
-    clock_.now += frameTime;
+    clock_.unscaledDelta = frameTime;
+    clock_.unscaledNow += frameTime;
+    const float gameTime = frameTime * clock_.timeScale;
+    clock_.delta = gameTime;
+    clock_.now += gameTime;
 
-    for (System* s : systems_) s->Input();
-    for (System* s : systems_) s->Physics(frameTime);
-    for (System* s : systems_) s->PointerDispatch();
+    for (System* s : systems_)
+        s->Input();
+    for (System* s : systems_)
+        s->Physics(gameTime);
+    for (System* s : systems_)
+        s->PointerDispatch();
 
     scene_->StartNewComponents();
     scene_->UpdateComponents();
 
-    tweens_.Update(frameTime);
+    tweens_.Update(gameTime, frameTime);
     scheduler_.RunDueCalls();
     routines_.StepAll();
 
     scene_->LateUpdateComponents();
 
-    for (System* s : systems_) s->Draw();
+    for (System* s : systems_)
+        s->Draw();
 
     scheduler_.RunAfterFrame();
     scene_->ProcessDestructions();
@@ -65,13 +79,39 @@ void Engine::RunFrames(int count, float frameTime) {
     }
 }
 
-void Engine::SetFocus(bool focused) { scene_->BroadcastFocus(focused); }
+void Engine::SetFocus(bool focused) {
+    scene_->BroadcastFocus(focused);
+}
 
 namespace time {
-int Frame() { return Engine::HasCurrent() ? Engine::Current().GetClock().frame : 0; }
-float Time() { return static_cast<float>(Now()); }
-double Now() { return Engine::HasCurrent() ? Engine::Current().GetClock().now : 0.0; }
-float Delta() { return Engine::HasCurrent() ? Engine::Current().GetClock().delta : 0.0f; }
+int Frame() {
+    return Engine::HasCurrent() ? Engine::Current().GetClock().frame : 0;
+}
+float Time() {
+    return static_cast<float>(Now());
+}
+double Now() {
+    return Engine::HasCurrent() ? Engine::Current().GetClock().now : 0.0;
+}
+float Delta() {
+    return Engine::HasCurrent() ? Engine::Current().GetClock().delta : 0.0f;
+}
+double UnscaledNow() {
+    return Engine::HasCurrent() ? Engine::Current().GetClock().unscaledNow : 0.0;
+}
+float UnscaledDelta() {
+    return Engine::HasCurrent() ? Engine::Current().GetClock().unscaledDelta : 0.0f;
+}
+float TimeScale() {
+    return Engine::HasCurrent() ? Engine::Current().GetClock().timeScale : 1.0f;
+}
+void SetTimeScale(float scale) {
+    if (!(scale >= 0)) {
+        log::Error(Format("time scale {0} is not a scale; game time stands still", scale));
+        scale = 0;
+    }
+    Engine::Current().GetClock().timeScale = scale;
+}
 void SetTargetFrameRate(int framesPerSecond) {
     Engine::Current().GetClock().targetFrameRate = framesPerSecond;
 }

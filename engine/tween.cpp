@@ -29,9 +29,13 @@ Sequence& Sequence::Add(float start, Entry entry) {
     return *this;
 }
 
-Sequence& Sequence::Append(Tween tween) { return Insert(duration_, std::move(tween)); }
+Sequence& Sequence::Append(Tween tween) {
+    return Insert(duration_, std::move(tween));
+}
 
-Sequence& Sequence::Join(Tween tween) { return Insert(lastStart_, std::move(tween)); }
+Sequence& Sequence::Join(Tween tween) {
+    return Insert(lastStart_, std::move(tween));
+}
 
 Sequence& Sequence::Insert(float at, Tween tween) {
     Entry entry;
@@ -74,6 +78,11 @@ Sequence& Sequence::OnKill(std::function<void()> fn) {
 
 Sequence& Sequence::SetLink(const Object& object) {
     link_ = object.Id();
+    return *this;
+}
+
+Sequence& Sequence::SetUnscaled(bool unscaled) {
+    unscaled_ = unscaled;
     return *this;
 }
 
@@ -130,8 +139,9 @@ double Sequence::Advance(double dt) {
     }
     elapsed_ += dt;
     const bool finished = elapsed_ + kTimeTolerance >= duration_;
-    const float t = finished ? duration_
-                             : duration_ * Evaluate(ease_, static_cast<float>(elapsed_ / duration_));
+    const float t = finished
+                        ? duration_
+                        : duration_ * Evaluate(ease_, static_cast<float>(elapsed_ / duration_));
     if (!ApplyAt(t) || state_ != State::Running) {
         return -1;
     }
@@ -175,11 +185,11 @@ Sequence& TweenManager::NewSequence() {
 }
 
 std::size_t TweenManager::RunningCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        sequences_.begin(), sequences_.end(), [](const auto& s) { return s->IsActive(); }));
+    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                                  [](const auto& s) { return s->IsActive(); }));
 }
 
-void TweenManager::Update(float dt) {
+void TweenManager::Update(float dt, float unscaledDt) {
     updates_++;
     inUpdate_ = true;
     // Sequences made by callbacks during this pass join it: those carrying time over from a
@@ -189,7 +199,7 @@ void TweenManager::Update(float dt) {
         if (!s->IsActive()) {
             continue;
         }
-        double step = dt;
+        double step = s->unscaled_ ? unscaledDt : dt;
         if (s->madeInFrame_ == updates_) {
             if (s->headStart_ <= 0) {
                 continue;
@@ -216,15 +226,21 @@ void TweenManager::Update(float dt) {
     std::erase_if(sequences_, [](const auto& s) { return !s->IsActive(); });
 }
 
-void TweenManager::Clear() { sequences_.clear(); }
+void TweenManager::Clear() {
+    sequences_.clear();
+}
 
 // --- builders --------------------------------------------------------------------------
 
 namespace tween {
 
-Sequence& NewSequence() { return Engine::Current().GetTweens().NewSequence(); }
+Sequence& NewSequence() {
+    return Engine::Current().GetTweens().NewSequence();
+}
 
-Sequence& Play(Tween t) { return NewSequence().Append(std::move(t)); }
+Sequence& Play(Tween t) {
+    return NewSequence().Append(std::move(t));
+}
 
 Tween Custom(const Object& target, std::function<Vec3()> get, std::function<void(Vec3)> set,
              Vec3 to, float duration) {
@@ -237,8 +253,8 @@ Tween Custom(const Object& target, std::function<Vec3()> get, std::function<void
     return t;
 }
 
-Tween CustomFloat(const Object& target, std::function<float()> get,
-                  std::function<void(float)> set, float to, float duration) {
+Tween CustomFloat(const Object& target, std::function<float()> get, std::function<void(float)> set,
+                  float to, float duration) {
     return Custom(
         target, [get = std::move(get)] { return Vec3(get(), 0, 0); },
         [set = std::move(set)](Vec3 v) { set(v.x); }, Vec3(to, 0, 0), duration);
@@ -296,15 +312,14 @@ Tween MoveY(Node& node, float to, float duration) {
 Tween Scale(Node& node, Vec3 to, float duration) {
     Node* n = &node;
     return Custom(
-        node, [n] { return n->LocalScale(); }, [n](Vec3 v) { n->SetLocalScale(v); }, to,
-        duration);
+        node, [n] { return n->LocalScale(); }, [n](Vec3 v) { n->SetLocalScale(v); }, to, duration);
 }
 
 Tween LocalRotateZ(Node& node, float degrees, float duration) {
     Node* n = &node;
     return CustomFloat(
-        node, [n] { return n->LocalRotation(); }, [n](float z) { n->SetLocalRotation(z); },
-        degrees, duration);
+        node, [n] { return n->LocalRotation(); }, [n](float z) { n->SetLocalRotation(z); }, degrees,
+        duration);
 }
 
 }  // namespace tween

@@ -15,6 +15,10 @@
 // its completion callback, so a sequence that restarts itself loops without drift.
 // Zero durations are reached at once.
 //
+// Time: a sequence advances by game time, so it holds while the clock's time scale is 0 (a
+// paused run); one marked unscaled (SetUnscaled) advances by the frames' own time, for what must
+// move while the game stands, such as a pause overlay.
+//
 // Lifetime: the tween manager owns sequences; callers keep a Ref<Sequence>, which reads null
 // once the sequence has ended and its tween stage has passed. Kill() ends a sequence without
 // completing it (the kill callback runs, the completion callback does not). A sequence whose
@@ -60,6 +64,9 @@ public:
     Sequence& OnKill(std::function<void()> fn);
     // Ends the sequence silently when this object is destroyed.
     Sequence& SetLink(const Object& object);
+    // Advances by the frames' own time, whatever the clock's time scale.
+    Sequence& SetUnscaled(bool unscaled = true);
+    bool Unscaled() const { return unscaled_; }
 
     // Ends the sequence. With complete = true every entry is first brought to its end and
     // the completion callback runs.
@@ -100,6 +107,7 @@ private:
     std::function<void()> onComplete_;
     std::function<void()> onKill_;
     ObjectId link_;
+    bool unscaled_ = false;
     State state_ = State::Running;
     int madeInFrame_ = 0;
     double headStart_ = 0;  // carried over from the sequence whose completion started this one
@@ -112,15 +120,17 @@ public:
     Sequence& NewSequence();
     std::size_t RunningCount() const;
 
-    // The frame's tween stage.
-    void Update(float dt);
+    // The frame's tween stage: sequences advance by `dt` of game time, unscaled ones by
+    // `unscaledDt`, the frame's own time.
+    void Update(float dt, float unscaledDt);
+    void Update(float dt) { Update(dt, dt); }
     void Clear();
 
 private:
     std::vector<std::unique_ptr<Sequence>> sequences_;
     int updates_ = 0;        // tween stages run so far
     bool inUpdate_ = false;  // a tween stage is running (callbacks may make sequences)
-    double carry_ = -1;  // >= 0 while a completion callback runs: the time it overshot
+    double carry_ = -1;      // >= 0 while a completion callback runs: the time it overshot
 };
 
 namespace tween {
@@ -142,8 +152,8 @@ Tween LocalRotateZ(Node& node, float degrees, float duration);
 // Any property: the hook other modules (UI layout, opacity) build their tweens on.
 Tween Custom(const Object& target, std::function<Vec3()> get, std::function<void(Vec3)> set,
              Vec3 to, float duration);
-Tween CustomFloat(const Object& target, std::function<float()> get,
-                  std::function<void(float)> set, float to, float duration);
+Tween CustomFloat(const Object& target, std::function<float()> get, std::function<void(float)> set,
+                  float to, float duration);
 }  // namespace tween
 
 }  // namespace engine

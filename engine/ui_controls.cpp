@@ -6,6 +6,7 @@
 #include "engine/internal/ui_geometry.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/services.h"
 
 namespace engine {
 namespace {
@@ -175,19 +176,39 @@ void Button::OnPointerUp(const PointerEvent&) {
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
+    Click();
+}
+
+bool Button::Click() {
     if (!IsInteractableInHierarchy()) {
-        return;
+        return false;
     }
-    // A listener may add or remove listeners, or destroy this button: run a snapshot, and stop
-    // if the button is gone.
-    const std::vector<Entry> snapshot = listeners_;
+    // Copies: a listener may replace the observer, add or remove listeners, or destroy this
+    // button. The listeners stop once the button is gone.
+    const ClickObserver observer = Services::Current().Get<ClickObserver>();
     Ref<Button> self(this);
-    for (const Entry& entry : snapshot) {
-        entry.fn();
-        if (!self) {
-            return;
-        }
+    if (observer.before) {
+        observer.before(*this);
     }
+    const std::vector<Entry> snapshot = listeners_;
+    for (const Entry& entry : snapshot) {
+        if (!self) {
+            break;
+        }
+        entry.fn();
+    }
+    if (observer.after) {
+        observer.after(self.Get());
+    }
+    return true;
+}
+
+void Button::SetClickObserver(ClickObserver observer) {
+    Services::Current().Get<ClickObserver>() = std::move(observer);
+}
+
+void Button::ClearClickObserver() {
+    Services::Current().Get<ClickObserver>() = {};
 }
 
 void Button::OnDisable() {

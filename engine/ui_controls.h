@@ -10,7 +10,10 @@
 //
 // Button: clicks when a press that began on it is released over it (engine/ui_events.h) while
 // it and every canvas group above it are interactable; listeners run in the order added. A
-// button tints its target graphic while pressed or not interactable.
+// button tints its target graphic while pressed or not interactable. Click() is the same click
+// from code (a key that stands for the button). One click observer per service home hears
+// every click of every button, just before and just after its listeners (the game's button
+// sounds are played there).
 //
 // Scroll content: a vertical drag moves the content rect within the viewport rect, clamped so
 // that no gap opens at either end (content shorter than the viewport stays at its top). A
@@ -100,6 +103,20 @@ public:
     void SetTargetGraphic(Graphic* graphic) { target_ = graphic; }
 
     bool IsPressed() const { return pressed_; }
+
+    // Clicks as a released press would: nothing unless interactable in the hierarchy; then the
+    // observer's before, the listeners, the observer's after. True when the click happened.
+    bool Click();
+
+    // Hears every button click of the current service home; an empty part is skipped. `after`
+    // gets null when a listener destroyed the button. A new observer replaces the one before;
+    // ClearClickObserver removes it.
+    struct ClickObserver {
+        std::function<void(Button&)> before;
+        std::function<void(Button*)> after;
+    };
+    static void SetClickObserver(ClickObserver observer);
+    static void ClearClickObserver();
 
     bool TakesPress() const override { return true; }
     void OnPointerDown(const PointerEvent& event) override;

@@ -23,6 +23,7 @@
 #include "game/handle.h"
 #include "game/maps_mgr.h"
 #include "game/pass_mgr.h"
+#include "game/run_pause.h"
 #include "game/screen_links.h"
 #include "game/user_mgr.h"
 #include "resources/asset_bundle_mgr.h"
@@ -195,6 +196,9 @@ void GameController::InitMgrs() {
 }
 
 void GameController::OnApplicationFocus(bool focused) {
+    if (!focused) {
+        RunPause::Pause();  // a run does not go on while the player looks elsewhere
+    }
     if (focused || !BInited) {
         return;
     }

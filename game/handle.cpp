@@ -10,6 +10,7 @@
 #include "game/collection/set_mgr.h"
 #include "game/game_access.h"
 #include "game/maps_mgr.h"
+#include "game/run_pause.h"
 #include "game/run_stats.h"
 #include "game/screen_links.h"
 
@@ -128,8 +129,8 @@ void Handle::KeyTwoStep() {
 }
 
 void Handle::Update() {
-    if (!_isInit) {
-        return;
+    if (!_isInit || RunPause::IsPaused()) {
+        return;  // a paused run takes no input and starts no step
     }
     engine::Node* player = Player.Get();
     if (player && player->Position().y < kFailHeight && !IsFail) {

@@ -22,6 +22,8 @@ struct ScreenLinks {
     std::function<void()> RunFailed;
     // The in-run screen has loaded while the tutorial is still pending.
     std::function<void()> ShowGuide;
+    // The run was paused (RunPause): show what lets the player go on.
+    std::function<void()> RunPaused;
 
     static ScreenLinks& Current();
 };

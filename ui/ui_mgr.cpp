@@ -273,6 +273,27 @@ std::size_t UIMgr::WaitingExclusionCount() {
     return State().exclusionViewList.size();
 }
 
+bool UIMgr::CloseTopDialog() {
+    UIMgrBind* bind = State().uiBind.Get();
+    engine::Node* dialogs = bind ? bind->GetLayerRoot(UILayer::Dialog) : nullptr;
+    if (!dialogs) {
+        return false;
+    }
+    // Front-most first: the last child is drawn last.
+    for (int i = dialogs->ChildCount() - 1; i >= 0; --i) {
+        engine::Node* child = dialogs->GetChild(i);
+        UIInstance* view = child ? child->GetComponent<UIInstance>() : nullptr;
+        if (!view || view->DestroyRequested() || !view->IsActive() || !child->ActiveInHierarchy()) {
+            continue;
+        }
+        if (engine::Button* close = UIViewRegistry::CloseButton(*view, view->TypeName())) {
+            close->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> UIMgr::VisibleViews() {
     std::vector<std::string> names;
     for (const auto& [name, inst] : State().uiInstanceDic) {

@@ -10,6 +10,10 @@
 // screen can be registered by name before its class is written; Show<T> is the typed front of
 // Show(className).
 //
+// The Escape key closes the topmost dialog (CloseTopDialog): the visible view in front on the
+// Dialog layer whose class names a close button (UIViewRegistry::SetCloseButton) is closed by a
+// click of that button, the same path as a tap.
+//
 // Failures are logged with the game's messages and the request is dropped; nothing retries:
 //   "UI未注册，请在RegisterUI()中注册:<class>"   GetUiInfo of an unregistered class
 //   "UI未注册，请在XUI_LIST中注册:<class>"       then Show of it
@@ -113,6 +117,11 @@ public:
     static bool IsLoading(const std::string& viewPath);
     static UIInstance* CurrentExclusionView();
     static std::size_t WaitingExclusionCount();
+    // Clicks the close button of the front-most visible view on the Dialog layer that names one
+    // (views that name none, such as the tutorial's layer, are passed over). True when such a
+    // dialog was there, whether or not its button could take the click.
+    static bool CloseTopDialog();
+
     // Class names of the loaded single instances that are visible, sorted (run reports).
     static std::vector<std::string> VisibleViews();
 

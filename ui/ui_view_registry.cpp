@@ -16,6 +16,11 @@ std::map<std::string, std::string, std::less<>>& BindNames() {
     return names;
 }
 
+std::map<std::string, UIViewRegistry::CloseButtonOf, std::less<>>& CloseButtons() {
+    static std::map<std::string, UIViewRegistry::CloseButtonOf, std::less<>> buttons;
+    return buttons;
+}
+
 std::vector<ViewEntry>& EntryList() {
     static std::vector<ViewEntry> entries;
     return entries;
@@ -57,6 +62,15 @@ std::string UIViewRegistry::BindName(std::string_view className) {
     return it != BindNames().end() ? it->second : std::string(className) + "Bind";
 }
 
+void UIViewRegistry::SetCloseButton(const std::string& className, CloseButtonOf closeButton) {
+    CloseButtons()[className] = std::move(closeButton);
+}
+
+engine::Button* UIViewRegistry::CloseButton(UIInstance& view, std::string_view className) {
+    auto it = CloseButtons().find(className);
+    return it != CloseButtons().end() && it->second ? it->second(view) : nullptr;
+}
+
 void UIViewRegistry::AddScreenToCome(const ViewEntry& entry) {
     // A screen whose class has landed keeps it, and its own entry.
     if (!Contains(entry.className)) {
@@ -67,6 +81,7 @@ void UIViewRegistry::AddScreenToCome(const ViewEntry& entry) {
 void UIViewRegistry::Remove(const std::string& className) {
     Factories().erase(className);
     BindNames().erase(className);
+    CloseButtons().erase(className);
     if (auto it = FindEntry(className); it != EntryList().end()) {
         EntryList().erase(it);
     }

@@ -12,6 +12,10 @@
 //
 //     UIViewRegistry::Add<uiResurgenceView, uiResurgenceViewBind>(registry);
 //
+// A dialog also names the button that closes it (SetCloseButton): the Escape key presses that
+// button (UIMgr::CloseTopDialog), so it closes the dialog by the same path, tweens and
+// callbacks, as a tap on it would.
+//
 // UIMgr::RegisterUI registers every entry added here. A screen whose class is still to come is
 // added by its entry alone (AddScreenToCome): UIMgr knows its name and template, and showing it
 // fails as a view whose class is not a UIInstance ("Load UI fail ui == null resource..."), so a
@@ -31,7 +35,10 @@
 #include "engine/assert.h"
 #include "engine/component.h"
 #include "engine/component_registry.h"
+#include "engine/ui_controls.h"
 #include "ui/ui_layer.h"
+
+class UIInstance;
 
 // What UIMgr registers for one view class (see UIInfo for the flags).
 struct ViewEntry {
@@ -89,6 +96,21 @@ public:
     // The class name of the bind a view's template carries: the one added with the view, else
     // the view's name followed by "Bind" (most binds are named so; uiSetview's is uiSetViewBind).
     static std::string BindName(std::string_view className);
+
+    // The button that closes a view of class View: the field `field` of its bind (the view's
+    // Bind()). A later call for the same class replaces the earlier one.
+    using CloseButtonOf = std::function<engine::Button*(UIInstance&)>;
+    template <class View, class Bind>
+    static void SetCloseButton(engine::Ref<engine::Button> Bind::*field) {
+        SetCloseButton(ClassName<View>(), [field](UIInstance& view) -> engine::Button* {
+            auto* typed = dynamic_cast<View*>(&view);
+            Bind* bind = typed ? typed->Bind() : nullptr;
+            return bind ? (bind->*field).Get() : nullptr;
+        });
+    }
+    static void SetCloseButton(const std::string& className, CloseButtonOf closeButton);
+    // The close button of a loaded view, or null when its class names none (or it is not set).
+    static engine::Button* CloseButton(UIInstance& view, std::string_view className);
 
     // A new component of the class, or null when no class of that name was added.
     static std::unique_ptr<engine::Component> Create(std::string_view className);

@@ -15,7 +15,7 @@
 namespace {
 
 // The button sound played by a press over the UI.
-constexpr const char* kClickSoundName = "click";
+constexpr const char* kClickSoundName = AudiosMgr::CommonClickName;
 
 engine::AudioSource* AddChannel(engine::Node& node, bool loop) {
     auto* source = node.AddComponent<engine::AudioSource>();
@@ -46,7 +46,45 @@ AudiosMgr* AudiosMgr::Instance() {
     set._roleStartSource = AddChannel(*node, false);
     auto* manager = node->AddComponent<AudiosMgr>();
     set._instance = manager;
+    HearButtonClicks();
     return manager;
+}
+
+void AudiosMgr::HearButtonClicks() {
+    engine::Button::ClickObserver observer;
+    observer.before = [](engine::Button&) {
+        ChannelSet& set = Channels();
+        set.loadsAtClick.push_back(set.loadsAsked);
+    };
+    observer.after = [](engine::Button* button) {
+        ChannelSet& set = Channels();
+        if (set.loadsAtClick.empty()) {
+            return;
+        }
+        const long long before = set.loadsAtClick.back();
+        set.loadsAtClick.pop_back();
+        if (set.loadsAsked != before) {
+            return;  // the button played its own sound
+        }
+        std::erase_if(set.ownSoundButtons, [](const auto& ref) { return !ref; });
+        for (const engine::Ref<engine::Button>& own : set.ownSoundButtons) {
+            if (own.Get() == button) {
+                return;
+            }
+        }
+        AudiosMgr::Instance()->PlayBtnSound(CommonClickName);
+    };
+    engine::Button::SetClickObserver(std::move(observer));
+}
+
+void AudiosMgr::SoundsOnItsOwn(const engine::Button& button) {
+    ChannelSet& set = Channels();
+    for (const engine::Ref<engine::Button>& own : set.ownSoundButtons) {
+        if (own.Get() == &button) {
+            return;
+        }
+    }
+    set.ownSoundButtons.emplace_back(const_cast<engine::Button*>(&button));
 }
 
 void AudiosMgr::Awake() {
@@ -158,6 +196,7 @@ void AudiosMgr::LoadOnChannel(const std::string& path, engine::AudioSource* audi
     }
     // The channel and the manager may be gone by the time the load completes (a torn-down
     // scene): the callback holds handles and does nothing then.
+    ++Channels().loadsAsked;
     engine::Ref<engine::AudioSource> channel(audioSource);
     engine::Ref<AudiosMgr> self(this);
     ResourcesDatabase::Load(path, [channel, self, heard, path](const Asset& asset) {
@@ -170,6 +209,9 @@ void AudiosMgr::LoadOnChannel(const std::string& path, engine::AudioSource* audi
         if (!clip) {
             engine::log::Warning("AudiosMgr: the resource " + path +
                                  " is not a sound clip; its channel plays nothing");
+        }
+        if (clip) {
+            ++Channels().played[clip->Name()];
         }
         source->SetClip(std::move(clip));
         source->Play();

@@ -12,21 +12,34 @@
 // or sound later sets 1 or 0 on the channels at once, until the next load on each. The switches
 // belong to the settings (SetMgr), which tell this manager of them (SetHeard).
 //
+// Every button gives a sound: from its creation the manager hears every button click (the
+// engine's click observer), and a click whose own handlers asked for no sound gets the common
+// "click". So a button that plays its own ("close", a role's start sound) is heard once, and
+// buttons heard otherwise (the step buttons: the role's step sound when the step is taken) are
+// marked with SoundsOnItsOwn.
+//
+// What is played is tallied by clip name (PlayedSounds, the run report's "sounds"): each cue
+// once, when its loaded clip starts on its channel, on a device or on the silent mixer alike, at
+// whatever volume the switches give it.
+//
 // One component on a node named "AudiosMgr" that survives scene changes, made on the first
 // Instance() call. Limits: main thread only; loads finish on later frames in the resource
 // database's order, and of two loads on one channel the one finishing last is heard.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/table_t.h"
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ui_controls.h"
 #include "game/collection/music_config.h"
 #include "game/collection/role_sound.h"
 
@@ -55,6 +68,8 @@ public:
     // MusicConfig.Type values.
     static constexpr int BgmType = 1;
     static constexpr int ButtonType = 2;
+    // The sound of a button whose handlers play none of their own.
+    static constexpr const char* CommonClickName = "click";
 
     // The one manager, made with its node and channels on first use.
     static AudiosMgr* Instance();
@@ -113,6 +128,11 @@ public:
     static engine::AudioSource* RolePickupSource() { return Channels()._rolePickupSource.Get(); }
     static engine::AudioSource* RoleStartSource() { return Channels()._roleStartSource.Get(); }
 
+    // Clip names played so far in this service home, with counts.
+    static const std::map<std::string, int>& PlayedSounds() { return Channels().played; }
+    // A button whose press is heard another way: its clicks get no common click.
+    static void SoundsOnItsOwn(const engine::Button& button);
+
     // The loaded "MusicConfig" table (null when it failed to load).
     const std::shared_ptr<TableT<MusicConfig>>& MusicTable() const { return _musicConfig; }
 
@@ -144,6 +164,14 @@ private:
         // What the settings let be heard, as they last told it.
         bool musicHeard = true;
         bool soundHeard = true;
+        // Clip names started, with counts; loads asked for so far (a click's own sound shows
+        // as a rise during its handlers; the counts at the clicks still running, innermost
+        // last); the buttons heard another way.
+        std::map<std::string, int> played;
+        long long loadsAsked = 0;
+        std::vector<long long> loadsAtClick;
+        std::vector<engine::Ref<engine::Button>> ownSoundButtons;
     };
     static ChannelSet& Channels();
+    static void HearButtonClicks();
 };

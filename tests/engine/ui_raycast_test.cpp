@@ -1,5 +1,7 @@
 // Pointer raycasts and clicks through canvas groups, sibling order, canvases and node scale.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/ui_test_support.h"
 
@@ -23,7 +25,9 @@ struct RaycastCase {
     int backClicks, frontClicks;
 };
 // Test names show the case by its name.
-void PrintTo(const RaycastCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RaycastCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr Vec2 kOverlap{360 + 60, 640};
 constexpr Vec2 kFrontScaledEdge{360 + 50 + 55, 640};  // outside Front at scale 1, inside at 1.2
@@ -159,6 +163,32 @@ TEST_F(UiTest, AListenerMayDestroyItsOwnButton) {
     EXPECT_EQ(later, 1);  // destruction waits for the end of the frame
     TapAt({360, 640});
     EXPECT_EQ(later, 1);
+}
+
+// The click observer hears a tap and a Click() from code alike, around the listeners; a button
+// that cannot take the click (not interactable, its group not either) is not heard.
+TEST_F(UiTest, TheClickObserverHearsEveryClickAroundItsListeners) {
+    Canvas* canvas = MakeCanvas();
+    std::vector<std::string> calls;
+    Button* button = MakeButton("Btn", canvas->GetNode(), {0, 0}, {100, 100}, nullptr);
+    button->AddListener([&] { calls.push_back("listener"); });
+    Button::SetClickObserver(
+        {[&](Button& b) { calls.push_back("before " + b.GetNode().Name()); },
+         [&](Button* b) { calls.push_back(b ? "after " + b->GetNode().Name() : "after"); }});
+    Frame();
+    TapAt({360, 640});
+    EXPECT_TRUE(button->Click());
+    EXPECT_EQ(calls, (std::vector<std::string>{"before Btn", "listener", "after Btn", "before Btn",
+                                               "listener", "after Btn"}));
+    calls.clear();
+    button->SetInteractable(false);
+    EXPECT_FALSE(button->Click());
+    button->SetInteractable(true);
+    button->GetNode().AddComponent<CanvasGroup>()->SetInteractable(false);
+    EXPECT_FALSE(button->Click());
+    TapAt({360, 640});
+    EXPECT_TRUE(calls.empty());
+    Button::ClearClickObserver();
 }
 
 TEST_F(UiTest, PressedButtonShowsItAndTapsReportWhatIsUnderThePointer) {

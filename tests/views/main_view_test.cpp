@@ -141,11 +141,18 @@ TEST_F(MainViewTest, SettingsShopAndBoxOpenTheirScreensTheFirstTwoWithAClick) {
     ASSERT_NE(menu, nullptr);
     Frames(31);
     ASSERT_NE(AudiosMgr::ClickSource(), nullptr);
-    ASSERT_EQ(AudiosMgr::ClickSource()->Clip(), nullptr) << "no button sound yet";
+    const std::string click = AudiosMgr::Instance()->FindSoundName("click");
+    const auto clicks = [&click] {
+        const auto& played = AudiosMgr::PlayedSounds();
+        const auto it = played.find(click);
+        return it == played.end() ? 0 : it->second;
+    };
+    const int clicksBefore = clicks();
     Tap(menu->Bind()->SetBtn);
     uiSetview* settings = WaitForView<uiSetview>();
     ASSERT_NE(settings, nullptr);
     SettleLoads();
+    EXPECT_EQ(clicks(), clicksBefore + 1) << "one click";
     ASSERT_NE(AudiosMgr::ClickSource()->Clip(), nullptr);
     EXPECT_EQ(AudiosMgr::ClickSource()->Clip()->Name(),
               AudiosMgr::Instance()->FindSoundName("click"));

@@ -6,6 +6,7 @@
 #include "engine/services.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_rect.h"
+#include "game/collection/audios_mgr.h"
 #include "game/collection/novice_guide_mgr.h"
 #include "game/game_controller.h"
 #include "game/handle.h"
@@ -53,6 +54,12 @@ void uiGameView::OnLoadFinish() {
     if (_bind) {
         views::OnClick(_bind->OneBtn, this, &uiGameView::OnOneStepBtn, "OneBtn");
         views::OnClick(_bind->TwoBtn, this, &uiGameView::TwoStepBtn, "TwoBtn");
+        // A step is heard by the role's step sound when it is taken, not by a click.
+        for (const engine::Ref<engine::Button>& step : {_bind->OneBtn, _bind->TwoBtn}) {
+            if (const engine::Button* button = step.Get()) {
+                AudiosMgr::SoundsOnItsOwn(*button);
+            }
+        }
     }
     if (NoviceGuideMgr* guide = views::Guide()) {
         guide->StartShow();

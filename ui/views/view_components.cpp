@@ -10,6 +10,7 @@
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
 #include "ui/views/ui_novice_guide_view.h"
+#include "ui/views/ui_pause_view.h"
 #include "ui/views/ui_result_view.h"
 #include "ui/views/ui_resurgence_view.h"
 #include "ui/views/ui_set_view.h"
@@ -38,6 +39,19 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     UIViewRegistry::Add<uiGetNewRoleView, uiGetNewRoleViewBind>(registry);
     UIViewRegistry::Add<uiBoxRewarView, uiBoxRewarViewBind>(registry);
     UIViewRegistry::Add<uiSetview, uiSetViewBind>(registry);
+    UIViewRegistry::Add<uiPauseView, uiPauseViewBind>(registry);
+
+    // What Escape presses on each dialog: the button that closes it (on the revive dialog the
+    // decline, on the result screen the way home, on the pause overlay the tap that goes on).
+    // The tutorial's layer has none: Escape passes it by.
+    UIViewRegistry::SetCloseButton<uiResurgenceView>(&uiResurgenceViewBind::NoBtn);
+    UIViewRegistry::SetCloseButton<uiResultView>(&uiResultViewBind::HomeBtn);
+    UIViewRegistry::SetCloseButton<uiShopView>(&uiShopViewBind::CloseBtn);
+    UIViewRegistry::SetCloseButton<uiBuyView>(&uiBuyViewBind::CloseBtn);
+    UIViewRegistry::SetCloseButton<uiGetNewRoleView>(&uiGetNewRoleViewBind::ConfrimBtn);
+    UIViewRegistry::SetCloseButton<uiBoxRewarView>(&uiBoxRewarViewBind::CloseBtn);
+    UIViewRegistry::SetCloseButton<uiSetview>(&uiSetViewBind::CloseBtn);
+    UIViewRegistry::SetCloseButton<uiPauseView>(&uiPauseViewBind::ContinueBtn);
 
     for (const ViewEntry& screen : kScreensToCome) {
         UIViewRegistry::AddScreenToCome(screen);

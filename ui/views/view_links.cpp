@@ -7,6 +7,7 @@
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_novice_guide_view.h"
+#include "ui/views/ui_pause_view.h"
 #include "ui/views/ui_resurgence_view.h"
 #include "ui/views/ui_set_view.h"
 #include "ui/views/ui_shop_view.h"
@@ -30,6 +31,7 @@ void LinkScreens() {
     };
     links.RunFailed = [] { uiResurgenceView::Show(); };
     links.ShowGuide = [] { uiNoviceGuideView::Show(); };
+    links.RunPaused = [] { uiPauseView::Show(); };
 }
 
 void OpenSettings() {
