@@ -57,7 +57,10 @@ class Audio {
 public:
     // Opens the mixer (logging one line that says how); Open while open is ignored (logged).
     static void Open(const AudioOptions& options = {});
-    // Stops every channel and frees the mixer. Clips and sources may outlive it.
+    // Stops every channel and frees the mixer. Clips and sources may outlive it. A silent
+    // mixer is only halted underneath (closing SDL's audio would wait for its thread to play
+    // out silence) and is taken up again by the next silent Open on its driver; any other
+    // Open closes it for real first, and at exit the process ends it.
     static void Close();
     static AudioMode Mode();
 

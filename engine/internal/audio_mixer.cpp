@@ -35,6 +35,13 @@ struct MixerState {
     int bytesPerSample = 0;
     int allocated = 0;
     std::vector<int> freeChannels;  // a stack: the last freed is reused first
+    // The silent driver a mixer was opened on (empty for a device).
+    std::string silentDriver;
+    // A closed silent mixer stays open underneath, halted, on `silentDriver`: closing SDL's
+    // audio waits for its thread to drain two buffers of silence (about 70 ms), which nobody
+    // would hear. The next silent Open on that driver takes it up again; any other Open closes
+    // it first. At exit the process ends it.
+    bool parked = false;
 };
 
 MixerState& State() {
@@ -116,12 +123,36 @@ bool ChannelOk(int channel) {
     return s.mixer && channel >= 0 && channel < s.allocated;
 }
 
+// Really closes SDL's audio and the mixer on it.
+void CloseAudio() {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 OpenResult OpenMixer(const AudioOptions& options) {
     MixerState& s = State();
     BH_ASSERT(s.mode == AudioMode::Closed, "the mixer is opened once until it is closed");
     OpenResult result;
+    if (s.parked) {
+        s.parked = false;
+        if (options.silent && options.silentDriver == s.silentDriver) {
+            // Taken up again as it was left: every channel halted and at full volume.
+            Mix_Volume(-1, MIX_MAX_VOLUME);
+            StartSession();
+            s.mode = AudioMode::Silent;
+            result.mode = s.mode;
+            result.mixer = true;
+            result.message =
+                Format("Audio: silent run: the silent mixer on the {0} driver", s.silentDriver);
+            return result;
+        }
+        CloseAudio();
+        s.silentDriver.clear();
+    }
     std::string deviceError;
     if (!options.silent && TryOpen(options.driver, deviceError)) {
         // Ogg support loads on demand; WAV needs nothing.
@@ -131,6 +162,7 @@ OpenResult OpenMixer(const AudioOptions& options) {
         const std::string name = driver ? driver : "unknown";
         if (IsSilentDriver(name)) {
             s.mode = AudioMode::Silent;
+            s.silentDriver = name;
             result.message = Format("Audio: silent mixer on the {0} driver", name);
         } else {
             s.mode = AudioMode::Device;
@@ -147,6 +179,7 @@ OpenResult OpenMixer(const AudioOptions& options) {
     if (mixer) {
         Mix_Init(MIX_INIT_OGG);
         StartSession();
+        s.silentDriver = options.silentDriver;
     } else {
         s.session = ++s.sessionsOpened;  // clips decoded now still belong to this session
     }
@@ -168,11 +201,12 @@ OpenResult OpenMixer(const AudioOptions& options) {
 
 void CloseMixer() {
     MixerState& s = State();
-    if (s.mixer) {
+    if (s.mixer && s.mode == AudioMode::Silent && !s.silentDriver.empty()) {
         Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.parked = true;
+    } else if (s.mixer) {
+        CloseAudio();
+        s.silentDriver.clear();
     }
     s.mode = AudioMode::Closed;
     s.mixer = false;

@@ -30,10 +30,15 @@ public:
     // Whether every pixel of `region` (texture pixels, y down) is fully opaque. False when not
     // known: a render texture's pixels live on the renderer only.
     virtual bool OpaqueIn(const RectI& region) const { return false; }
+    // Whether the texture holds pixels of its own in memory (beside the renderer's copy).
+    virtual bool HoldsPixels() const { return false; }
 
 protected:
     // Makes the SDL texture on `renderer`; null (after logging why) when it cannot.
     virtual SDL_Texture* Upload(SDL_Renderer* renderer) = 0;
+    // `texture`, this texture's upload on `renderer`, is about to be freed while the renderer
+    // still exists (not called when the texture itself goes).
+    virtual void BeforeRelease(SDL_Renderer* renderer, SDL_Texture* texture) {}
 
 private:
     SDL_Texture* texture_ = nullptr;

@@ -2,6 +2,7 @@
 // minimised window, and the silent mixer. Every run uses SDL's dummy driver, so nothing is
 // heard and no device is needed; source states must come out the same whether a mixer decodes
 // the clips (dummy driver), only checks them (no mixer), or audio was never opened.
+#include <SDL_mixer.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -530,6 +531,40 @@ TEST_F(AudioTest, OpenSaysOnceHowSoundPlays) {
     log.Clear();
     Audio::Open({.silent = true});
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Audio: Open while the audio is open is ignored"));
+}
+
+// A closed silent mixer is kept underneath and taken up again by the next silent Open: that
+// Open starts a fresh session, with every channel free and at full volume.
+TEST_F(AudioTest, ASilentMixerOpenedAgainStartsAfresh) {
+    Audio::Open({.silent = true});
+    auto before = AudioClip::Decode(MakeWav({}), "before");
+    AudioSource* quiet = AddSource(before, /*loop=*/true);
+    quiet->SetVolume(0.25f);
+    quiet->Play();
+    Audio::Close();
+    EXPECT_EQ(Audio::Channels().allocated, 0);
+
+    log.Clear();
+    Audio::Open({.silent = true});
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Info, "Audio: silent run: the silent mixer on the dummy driver"));
+    EXPECT_EQ(Audio::Channels().allocated, 8);
+    EXPECT_EQ(Audio::Channels().sounding, 0);
+    quiet->Play();  // a clip of the closed session plays silent
+    EXPECT_EQ(Audio::Channels().sounding, 0);
+    AudioSource* source = AddSource(AudioClip::Decode(MakeWav({}), "after"), /*loop=*/true);
+    source->Play();
+    EXPECT_EQ(Audio::Channels().sounding, 1);
+    EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME);
+
+    // An Open that asks for a device closes the kept mixer and tries one.
+    Audio::Close();
+    log.Clear();
+    Audio::Open({.driver = "nosuchdriver"});
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Audio: no audio device opened (Audio target 'nosuchdriver' not "
+                             "available); the game goes on with the silent mixer on the dummy "
+                             "driver"));
 }
 
 TEST_F(AudioTest, ClipsAndSourcesOutliveAClose) {
