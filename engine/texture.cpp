@@ -93,10 +93,10 @@ private:
 
 // A picture, uploaded to the renderer when first drawn. Its pixels are ARGB8888 (which every
 // SDL renderer takes), given at once or decoded from the encoded bytes on first need (a draw,
-// or a question about its opacity). Once uploaded, the renderer's copy is the only one: the
-// pixels are freed and the opacity mask answers for them. A renderer that goes away hands the
-// pixels of a picture without encoded bytes back first (one with them is decoded again), so a
-// later renderer can upload it again.
+// or a question about its opacity). A decoded picture's upload is the only copy of its pixels:
+// they are freed once it is made, the opacity mask answers for them, and a later renderer
+// decodes the bytes again. Pixels given at once (text, pictures made in memory) have nothing
+// to be made again from and are kept.
 class SurfaceTexture final : public Texture, public GpuTexture {
 public:
     // Owns `surface` (ARGB8888).
@@ -146,15 +146,11 @@ protected:
                               SDL_GetError()));
             return nullptr;
         }
-        SDL_FreeSurface(surface_);
-        surface_ = nullptr;
-        return texture;
-    }
-
-    void BeforeRelease(SDL_Renderer* renderer, SDL_Texture* texture) override {
-        if (encoded_.empty() && !surface_) {
-            surface_ = ReadBack(renderer, texture);
+        if (!encoded_.empty()) {
+            SDL_FreeSurface(surface_);
+            surface_ = nullptr;
         }
+        return texture;
     }
 
 private:
@@ -208,40 +204,6 @@ private:
         if (lock) {
             SDL_UnlockSurface(surface_);
         }
-    }
-
-    // The renderer's copy of the picture, read back through a target of its size; null (logged)
-    // when it cannot be read.
-    SDL_Surface* ReadBack(SDL_Renderer* renderer, SDL_Texture* texture) const {
-        SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_TARGET, width_, height_);
-        SDL_Surface* surface = target ? SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32,
-                                                                       SDL_PIXELFORMAT_ARGB8888)
-                                      : nullptr;
-        bool ok = false;
-        if (surface) {
-            SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-            SDL_SetRenderTarget(renderer, target);
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-            SDL_RenderClear(renderer);
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-            SDL_SetTextureColorMod(texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(texture, 255);
-            ok = SDL_RenderCopy(renderer, texture, nullptr, nullptr) == 0 &&
-                 SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
-                                      surface->pitch) == 0;
-            SDL_SetRenderTarget(renderer, previous);
-        }
-        if (target) {
-            SDL_DestroyTexture(target);
-        }
-        if (!ok) {
-            log::Error(Format("Texture '{0}': cannot keep its pixels for the next renderer: {1}",
-                              name_, SDL_GetError()));
-            SDL_FreeSurface(surface);
-            return nullptr;
-        }
-        return surface;
     }
 
     std::vector<std::uint8_t> encoded_;  // the picture as it came, when it came encoded
@@ -392,7 +354,6 @@ SDL_Texture* GpuTexture::Bind(SDL_Renderer* renderer) {
 
 void GpuTexture::ReleaseUpload() {
     if (texture_) {
-        BeforeRelease(owner_, texture_);
         SDL_DestroyTexture(texture_);
     }
     texture_ = nullptr;

@@ -5,9 +5,9 @@
 // A texture is uploaded to the renderer when first drawn, so textures can be loaded before a
 // window exists (and outlive it: a new renderer uploads them again). A PNG is decoded only when
 // first needed (a draw, or the draw's question of which of its regions are opaque): its header
-// gives the size at once. Once uploaded, the renderer's copy is the one copy of the pixels; the
-// texture keeps one bit a pixel of which are opaque, and the PNG's bytes (or, for pixels made in
-// memory, reads them back when its renderer goes away) so a later renderer can upload it again.
+// gives the size at once. Once uploaded, the renderer's copy is the one copy of its pixels: the
+// texture keeps one bit a pixel of which are opaque, and the PNG's bytes, which a later renderer
+// decodes again. A texture made from pixels in memory keeps them.
 // A render texture's contents live on the renderer only; they are blank until a camera draws
 // into them and are lost with the renderer.
 //

@@ -36,9 +36,6 @@ public:
 protected:
     // Makes the SDL texture on `renderer`; null (after logging why) when it cannot.
     virtual SDL_Texture* Upload(SDL_Renderer* renderer) = 0;
-    // `texture`, this texture's upload on `renderer`, is about to be freed while the renderer
-    // still exists (not called when the texture itself goes).
-    virtual void BeforeRelease(SDL_Renderer* renderer, SDL_Texture* texture) {}
 
 private:
     SDL_Texture* texture_ = nullptr;

@@ -1,5 +1,5 @@
 // Pictures and their pixels: a PNG decodes only when first needed, the renderer's upload is the
-// one copy of the pixels, the opacity the draw asks about is still answered after they are
+// one copy of its pixels, the opacity the draw asks about is still answered after they are
 // freed, and a texture uploaded to one renderer still draws on the next.
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ TEST(TextureTest, PicturesKeepOneCopyOnceUploadedAndDrawOnALaterRenderer) {
     struct Case {
         const char* name;
         std::shared_ptr<engine::Texture> texture;
-        bool decodedAtOnce;
+        bool madeFromPixels;  // pixels given at once, nothing to decode them from again
     };
     const Case cases[] = {
         {"from PNG bytes", engine::DecodeTexture(PngBytes(Picture()), "p.png"), false},
@@ -127,28 +127,28 @@ TEST(TextureTest, PicturesKeepOneCopyOnceUploadedAndDrawOnALaterRenderer) {
         // The size is known before any pixel is decoded.
         EXPECT_EQ(c.texture->Width(), 100);
         EXPECT_EQ(c.texture->Height(), 32);
-        EXPECT_EQ(HoldsPixels(c.texture), c.decodedAtOnce);
+        EXPECT_EQ(HoldsPixels(c.texture), c.madeFromPixels);
 
-        // The draw's question decodes what it needs; the upload then frees the pixels.
+        // The draw's question decodes what it needs; the upload then frees decoded pixels.
         EXPECT_TRUE(Opaque(c.texture, {0, 0, 80, 31}));
         EXPECT_TRUE(HoldsPixels(c.texture));
         Stage stage;
         Screen screen(c.texture);
         ExpectPicture(stage.DrawFrame());
-        EXPECT_FALSE(HoldsPixels(c.texture));
+        EXPECT_EQ(HoldsPixels(c.texture), c.madeFromPixels);
 
         // Regions never asked before are answered without the pixels.
         EXPECT_TRUE(Opaque(c.texture, {40, 2, 40, 29}));  // across a word of the mask
         EXPECT_FALSE(Opaque(c.texture, {0, 0, 80, 32}));  // holds the clear pixel
         EXPECT_FALSE(Opaque(c.texture, {60, 0, 21, 4}));  // reaches into the half green
         EXPECT_FALSE(Opaque(c.texture, {85, 10, 10, 10}));
-        EXPECT_FALSE(HoldsPixels(c.texture));
+        EXPECT_EQ(HoldsPixels(c.texture), c.madeFromPixels);
         ExpectPicture(stage.DrawFrame());
 
         // The renderer goes and another comes: the picture uploads again, the same.
         stage.NewRenderer();
         ExpectPicture(stage.DrawFrame());
-        EXPECT_FALSE(HoldsPixels(c.texture));
+        EXPECT_EQ(HoldsPixels(c.texture), c.madeFromPixels);
     }
 }
 
