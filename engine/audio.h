@@ -6,7 +6,9 @@
 // state in every mode (playing, paused, stopped, its position), driven by the frame clock, so
 // tests and headless runs see what a player's device would. The silent mixer still decodes
 // clips on SDL's dummy driver; if even that does not open, clips are only checked (their
-// headers read) and everything else behaves the same.
+// headers read) and everything else behaves the same. Where SDL's audio driver starts but its
+// device does not open (a machine without a sound card), clips are only checked too: moving to
+// the dummy driver would first wait on the failed driver's threads (some 100 ms).
 //
 // A source plays one clip at a time on a mixer channel of its own, taken when it starts and
 // given back when it stops. Only a live source plays: Play on a source that is not live is

@@ -42,6 +42,11 @@ struct MixerState {
     // would hear. The next silent Open on that driver takes it up again; any other Open closes
     // it first. At exit the process ends it.
     bool parked = false;
+    // SDL's audio is left started on a driver whose device did not open. Stopping it waits on
+    // the driver's own threads (ALSA's device watcher sleeps 100 ms at a time), so the game
+    // goes on without a mixer instead of switching to the silent driver, and the next Open
+    // stops it first. At exit the process ends it.
+    bool heldWithoutDevice = false;
 };
 
 MixerState& State() {
@@ -76,9 +81,11 @@ void QuietAlsa() {
     }
 }
 
-// Opens SDL audio on `driver` (empty: SDL's choice) and the mixer on it; on failure leaves
-// nothing open and sets `error`.
-bool TryOpen(const std::string& driver, std::string& error) {
+// Opens SDL audio on `driver` (empty: SDL's choice) and the mixer on it; on failure sets
+// `error` and leaves nothing open, except SDL's audio when `holdOnFailure` and only the device
+// failed (then `held` is set).
+bool TryOpen(const std::string& driver, std::string& error, bool holdOnFailure = false,
+             bool* held = nullptr) {
     QuietAlsa();
     if (!driver.empty()) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
@@ -90,7 +97,11 @@ bool TryOpen(const std::string& driver, std::string& error) {
                    kFrequency, AUDIO_S16SYS, kOutputChannels, kBufferFrames, nullptr,
                    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (holdOnFailure) {
+            *held = true;
+        } else {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     } else {
         opened = true;
     }
@@ -153,8 +164,13 @@ OpenResult OpenMixer(const AudioOptions& options) {
         CloseAudio();
         s.silentDriver.clear();
     }
+    if (s.heldWithoutDevice) {
+        s.heldWithoutDevice = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     std::string deviceError;
-    if (!options.silent && TryOpen(options.driver, deviceError)) {
+    bool held = false;
+    if (!options.silent && TryOpen(options.driver, deviceError, true, &held)) {
         // Ogg support loads on demand; WAV needs nothing.
         Mix_Init(MIX_INIT_OGG);
         StartSession();
@@ -175,7 +191,9 @@ OpenResult OpenMixer(const AudioOptions& options) {
     }
 
     std::string silentError;
-    const bool mixer = !options.silentDriver.empty() && TryOpen(options.silentDriver, silentError);
+    s.heldWithoutDevice = held;
+    const bool mixer =
+        !held && !options.silentDriver.empty() && TryOpen(options.silentDriver, silentError);
     if (mixer) {
         Mix_Init(MIX_INIT_OGG);
         StartSession();

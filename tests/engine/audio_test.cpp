@@ -567,6 +567,34 @@ TEST_F(AudioTest, ASilentMixerOpenedAgainStartsAfresh) {
                              "driver"));
 }
 
+// Where SDL's driver starts but no device opens, the game goes on without a mixer (moving to
+// the dummy driver would wait on the failed driver's threads); the next Open starts afresh.
+TEST_F(AudioTest, ADriverWithoutADeviceLeavesClipsCheckedUntilTheNextOpen) {
+    log.Clear();
+    Audio::Open({.driver = "alsa"});
+    if (Audio::Mode() == AudioMode::Device) {
+        GTEST_SKIP() << "this machine has a sound card";
+    }
+    if (log.Contains(LogLevel::Warning, "Audio target 'alsa' not available")) {
+        GTEST_SKIP() << "SDL has no ALSA driver here";
+    }
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_NE(log.Entries()[0].message.find("the game goes on with the silent mixer, clips "
+                                            "checked but not decoded"),
+              std::string::npos)
+        << log.Entries()[0].message;
+    EXPECT_FALSE(AudioClip::Decode(MakeWav({}), "checked")->HasSamples());
+    Audio::Close();
+
+    log.Clear();
+    Audio::Open({.silent = true});
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Info, "Audio: silent run: the silent mixer on the dummy driver"));
+    AudioSource* source = AddSource(AudioClip::Decode(MakeWav({}), "decoded"), /*loop=*/true);
+    source->Play();
+    EXPECT_EQ(Audio::Channels().sounding, 1);
+}
+
 TEST_F(AudioTest, ClipsAndSourcesOutliveAClose) {
     Audio::Open();
     auto clip = AudioClip::Decode(MakeWav({}), "clip");
