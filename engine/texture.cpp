@@ -101,9 +101,7 @@ class SurfaceTexture final : public Texture, public GpuTexture {
 public:
     // Owns `surface` (ARGB8888).
     SurfaceTexture(SDL_Surface* surface, std::string name)
-        : surface_(surface), width_(surface->w), height_(surface->h), name_(std::move(name)) {
-        TakeMask();
-    }
+        : surface_(surface), width_(surface->w), height_(surface->h), name_(std::move(name)) {}
     // `encoded` holds a picture of `width` x `height`, decoded when first needed.
     SurfaceTexture(std::vector<std::uint8_t> encoded, int width, int height, std::string name)
         : encoded_(std::move(encoded)), width_(width), height_(height), name_(std::move(name)) {}
@@ -126,8 +124,11 @@ public:
         if (const auto it = opaqueRegions_.find(key); it != opaqueRegions_.end()) {
             return it->second;
         }
-        if (!mask_.Known() && !EnsurePixels()) {
-            return false;
+        if (!mask_.Known()) {
+            if (!EnsurePixels()) {
+                return false;
+            }
+            TakeMask();
         }
         if (opaqueRegions_.size() >= kMaxRememberedRegions) {
             opaqueRegions_.clear();
@@ -147,6 +148,7 @@ protected:
             return nullptr;
         }
         if (!encoded_.empty()) {
+            TakeMask();  // what the draw asks of the pixels, before they go
             SDL_FreeSurface(surface_);
             surface_ = nullptr;
         }
@@ -187,7 +189,6 @@ private:
             return false;
         }
         surface_ = converted;
-        TakeMask();
         return true;
     }
 
