@@ -35,11 +35,14 @@
 #include "ui/ui_mgr_bind.h"
 #include "ui/ui_view_registry.h"
 #include "ui/views/all_components.h"
+#include "ui/views/ui_load_view.h"
 
 namespace app {
 
 struct GameApp::BootState {
     bool failed = false;
+    // The main menu's template has been checked (app/startup_content_check.h).
+    bool mainMenuChecked = false;
 };
 
 namespace {
@@ -262,6 +265,9 @@ bool GameApp::Step() {
     if (options_.frames > 0 && frames_ >= options_.frames) {
         return false;
     }
+    if (!CheckMainMenu()) {
+        return false;
+    }
     if (!driver_->Suspended()) {
         const int next = frames_ + 1;
         if (script_) {
@@ -282,6 +288,22 @@ bool GameApp::Step() {
         if (quitAfterFrame_) {
             driver_->RequestQuit();
         }
+    }
+    return true;
+}
+
+bool GameApp::CheckMainMenu() {
+    // Only the loading screen's button opens the main menu: its template is checked once that
+    // screen is up, before the first frame that can take the tap, so the first screen comes
+    // without waiting for it.
+    if (boot_->mainMenuChecked || !UIMgr::TryGetInstance(uiLoadView::kEntry.className)) {
+        return true;
+    }
+    boot_->mainMenuChecked = true;
+    if (const std::string fault = CheckMainMenuContent(); !fault.empty()) {
+        ReportStartupFailure(fault, !options_.headless);
+        boot_->failed = true;
+        return false;
     }
     return true;
 }

@@ -99,6 +99,9 @@ private:
     bool StartEngine();
     bool ReadScript();
     void StartScene();
+    // False (after reporting it) when the main menu's template, checked once the loading screen
+    // is up, is missing or broken.
+    bool CheckMainMenu();
 
     Options options_;
     bool ok_ = false;

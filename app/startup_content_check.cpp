@@ -224,19 +224,22 @@ Outcome CheckAll() {
     if (Outcome bad = CheckTemplate(GameApp::kMainScene, &IsMainScene)) {
         return bad;
     }
-    if (Outcome bad =
-            CheckTemplate(UIMgr::FormatUiPath(uiLoadView::kEntry.prefab), &IsView<uiLoadView>)) {
-        return bad;
-    }
-    return CheckTemplate(UIMgr::FormatUiPath(uiMainView::kEntry.prefab), &IsView<uiMainView>);
+    return CheckTemplate(UIMgr::FormatUiPath(uiLoadView::kEntry.prefab), &IsView<uiLoadView>);
+}
+
+std::string Line(const Outcome& fault) {
+    return fault ? engine::Format("The game cannot start: {0}: {1}", fault->file, fault->cause)
+                 : std::string();
 }
 
 }  // namespace
 
 std::string CheckStartupContent() {
-    const Outcome fault = CheckAll();
-    return fault ? engine::Format("The game cannot start: {0}: {1}", fault->file, fault->cause)
-                 : std::string();
+    return Line(CheckAll());
+}
+
+std::string CheckMainMenuContent() {
+    return Line(CheckTemplate(UIMgr::FormatUiPath(uiMainView::kEntry.prefab), &IsView<uiMainView>));
 }
 
 void ReportStartupFailure(const std::string& line, bool windowed) {

@@ -7,7 +7,9 @@
 // unscaled time (sound goes on while a paused run holds game time), so tests and headless runs
 // see what a player's device would. The silent mixer still decodes
 // clips on SDL's dummy driver; if even that does not open, clips are only checked (their
-// headers read) and everything else behaves the same.
+// headers read) and everything else behaves the same. Where SDL's audio driver starts but its
+// device does not open (a machine without a sound card), clips are only checked too: moving to
+// the dummy driver would first wait on the failed driver's threads (some 100 ms).
 //
 // A source plays one clip at a time on a mixer channel of its own, taken when it starts and
 // given back when it stops. Only a live source plays: Play on a source that is not live is
@@ -58,7 +60,10 @@ class Audio {
 public:
     // Opens the mixer (logging one line that says how); Open while open is ignored (logged).
     static void Open(const AudioOptions& options = {});
-    // Stops every channel and frees the mixer. Clips and sources may outlive it.
+    // Stops every channel and frees the mixer. Clips and sources may outlive it. A silent
+    // mixer is only halted underneath (closing SDL's audio would wait for its thread to play
+    // out silence) and is taken up again by the next silent Open on its driver; any other
+    // Open closes it for real first, and at exit the process ends it.
     static void Close();
     static AudioMode Mode();
 

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/internal/render_gpu_texture.h"
@@ -22,19 +25,95 @@ std::vector<GpuTexture*>& LiveTextures() {
     return live;
 }
 
-// A picture kept in memory (ARGB8888, which every SDL renderer takes) and uploaded on demand.
+SDL_Surface* DecodeSurface(std::span<const std::uint8_t> bytes, std::string_view name);
+
+// Which pixels of a picture are fully opaque: one bit a pixel (rows padded to whole words),
+// or no bits at all when every pixel is alike. Taken from the pixels before they are freed, it
+// answers the region questions of the draw (a region that is all opaque needs no blending).
+class OpacityMask {
+public:
+    // `pixels` ARGB8888 (alpha in the top byte), `pitch` in bytes.
+    void Build(const std::uint8_t* pixels, int pitch, int width, int height) {
+        words_ = (static_cast<std::size_t>(width) + 63) / 64;
+        bits_.assign(words_ * static_cast<std::size_t>(height), 0);
+        std::size_t opaque = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                pixels + static_cast<std::ptrdiff_t>(y) * pitch);
+            std::uint64_t* out = &bits_[words_ * static_cast<std::size_t>(y)];
+            for (int x = 0; x < width; ++x) {
+                if ((row[x] >> 24) == 0xFF) {
+                    out[x / 64] |= std::uint64_t{1} << (x % 64);
+                    ++opaque;
+                }
+            }
+        }
+        const std::size_t all = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        kind_ = opaque == all ? Kind::AllOpaque : opaque == 0 ? Kind::NoneOpaque : Kind::Mixed;
+        if (kind_ != Kind::Mixed) {
+            bits_ = {};
+        }
+    }
+    bool Known() const { return kind_ != Kind::Unknown; }
+
+    // Whether every pixel of [x0, x1) x [y0, y1) (inside the picture, not empty) is opaque.
+    bool AllOpaque(int x0, int y0, int x1, int y1) const {
+        if (kind_ != Kind::Mixed) {
+            return kind_ == Kind::AllOpaque;
+        }
+        const std::size_t first = static_cast<std::size_t>(x0) / 64;
+        const std::size_t last = static_cast<std::size_t>(x1 - 1) / 64;
+        const std::uint64_t all = ~std::uint64_t{0};
+        const std::uint64_t head = all << (x0 % 64);
+        const std::uint64_t tail = (x1 % 64) == 0 ? all : all >> (64 - x1 % 64);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint64_t* row = &bits_[words_ * static_cast<std::size_t>(y)];
+            for (std::size_t w = first; w <= last; ++w) {
+                std::uint64_t want = all;
+                if (w == first) {
+                    want &= head;
+                }
+                if (w == last) {
+                    want &= tail;
+                }
+                if ((row[w] & want) != want) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class Kind { Unknown, AllOpaque, NoneOpaque, Mixed };
+    Kind kind_ = Kind::Unknown;
+    std::size_t words_ = 0;
+    std::vector<std::uint64_t> bits_;
+};
+
+// A picture, uploaded to the renderer when first drawn. Its pixels are ARGB8888 (which every
+// SDL renderer takes), given at once or decoded from the encoded bytes on first need (a draw,
+// or a question about its opacity). A decoded picture's upload is the only copy of its pixels:
+// they are freed once it is made, the opacity mask answers for them, and a later renderer
+// decodes the bytes again. Pixels given at once (text, pictures made in memory) have nothing
+// to be made again from and are kept.
 class SurfaceTexture final : public Texture, public GpuTexture {
 public:
+    // Owns `surface` (ARGB8888).
     SurfaceTexture(SDL_Surface* surface, std::string name)
-        : surface_(surface), name_(std::move(name)) {}
+        : surface_(surface), width_(surface->w), height_(surface->h), name_(std::move(name)) {}
+    // `encoded` holds a picture of `width` x `height`, decoded when first needed.
+    SurfaceTexture(std::vector<std::uint8_t> encoded, int width, int height, std::string name)
+        : encoded_(std::move(encoded)), width_(width), height_(height), name_(std::move(name)) {}
     ~SurfaceTexture() override { SDL_FreeSurface(surface_); }
-    int Width() const override { return surface_->w; }
-    int Height() const override { return surface_->h; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool HoldsPixels() const override { return surface_ != nullptr; }
 
     bool OpaqueIn(const RectI& region) const override {
         const int x0 = std::max(region.x, 0), y0 = std::max(region.y, 0);
-        const int x1 = std::min(region.x + region.w, surface_->w);
-        const int y1 = std::min(region.y + region.h, surface_->h);
+        const int x1 = std::min(region.x + region.w, width_);
+        const int y1 = std::min(region.y + region.h, height_);
         if (x0 >= x1 || y0 >= y1) {
             return false;
         }
@@ -45,18 +124,33 @@ public:
         if (const auto it = opaqueRegions_.find(key); it != opaqueRegions_.end()) {
             return it->second;
         }
+        if (!mask_.Known()) {
+            if (!EnsurePixels()) {
+                return false;
+            }
+            TakeMask();
+        }
         if (opaqueRegions_.size() >= kMaxRememberedRegions) {
             opaqueRegions_.clear();
         }
-        return opaqueRegions_[key] = ScanOpaque(x0, y0, x1, y1);
+        return opaqueRegions_[key] = mask_.AllOpaque(x0, y0, x1, y1);
     }
 
 protected:
     SDL_Texture* Upload(SDL_Renderer* renderer) override {
+        if (!EnsurePixels()) {
+            return nullptr;
+        }
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface_);
         if (!texture) {
-            log::Error(Format("Texture '{0}': cannot upload {1}x{2}: {3}", name_, surface_->w,
-                              surface_->h, SDL_GetError()));
+            log::Error(Format("Texture '{0}': cannot upload {1}x{2}: {3}", name_, width_, height_,
+                              SDL_GetError()));
+            return nullptr;
+        }
+        if (!encoded_.empty()) {
+            TakeMask();  // what the draw asks of the pixels, before they go
+            SDL_FreeSurface(surface_);
+            surface_ = nullptr;
         }
         return texture;
     }
@@ -64,31 +158,60 @@ protected:
 private:
     static constexpr std::size_t kMaxRememberedRegions = 256;
 
-    // The surface is ARGB8888: alpha is the top byte.
-    bool ScanOpaque(int x0, int y0, int x1, int y1) const {
-        const bool lock = SDL_MUSTLOCK(surface_);
-        if (lock && SDL_LockSurface(surface_) != 0) {
+    // The pixels, decoded now when only the encoded bytes are held; false (logged once) when
+    // there are none to be had.
+    bool EnsurePixels() const {
+        if (surface_) {
+            return true;
+        }
+        if (lost_ || encoded_.empty()) {
+            if (!lost_) {
+                log::Error(Format("Texture '{0}': its pixels are gone", name_));
+                lost_ = true;
+            }
             return false;
         }
-        bool opaque = true;
-        for (int y = y0; y < y1 && opaque; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(surface_->pixels) +
-                static_cast<std::ptrdiff_t>(y) * surface_->pitch);
-            for (int x = x0; x < x1; ++x) {
-                if ((row[x] >> 24) != 0xFF) {
-                    opaque = false;
-                    break;
-                }
-            }
+        SDL_Surface* decoded = DecodeSurface(encoded_, name_);
+        SDL_Surface* converted =
+            decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        SDL_FreeSurface(decoded);
+        if (decoded && !converted) {
+            log::Error(Format("Texture '{0}': cannot convert: {1}", name_, SDL_GetError()));
         }
+        if (converted && (converted->w != width_ || converted->h != height_)) {
+            log::Error(Format("Texture '{0}': decodes to {1}x{2}, not the {3}x{4} its header says",
+                              name_, converted->w, converted->h, width_, height_));
+            SDL_FreeSurface(converted);
+            converted = nullptr;
+        }
+        if (!converted) {
+            lost_ = true;
+            return false;
+        }
+        surface_ = converted;
+        return true;
+    }
+
+    void TakeMask() const {
+        if (mask_.Known()) {
+            return;
+        }
+        const bool lock = SDL_MUSTLOCK(surface_);
+        if (lock && SDL_LockSurface(surface_) != 0) {
+            return;
+        }
+        mask_.Build(static_cast<const std::uint8_t*>(surface_->pixels), surface_->pitch, width_,
+                    height_);
         if (lock) {
             SDL_UnlockSurface(surface_);
         }
-        return opaque;
     }
 
-    SDL_Surface* surface_;
+    std::vector<std::uint8_t> encoded_;  // the picture as it came, when it came encoded
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable OpacityMask mask_;
+    mutable bool lost_ = false;
+    int width_, height_;
     std::string name_;
     mutable std::unordered_map<std::uint64_t, bool> opaqueRegions_;
 };
@@ -161,6 +284,30 @@ SDL_Surface* DecodeSurface(std::span<const std::uint8_t> bytes, std::string_view
         log::Error(Format("Image '{0}': cannot decode: {1}", name, IMG_GetError()));
     }
     return surface;
+}
+
+// The size a PNG's header gives (its signature, then the IHDR chunk), when the bytes start as
+// a PNG does; nothing otherwise.
+std::optional<std::pair<int, int>> PngSize(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr std::uint8_t kHeader[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 33 ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()) ||
+        !std::equal(std::begin(kHeader), std::end(kHeader), bytes.begin() + 8)) {
+        return std::nullopt;
+    }
+    auto big = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at]) << 24 |
+               static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const std::uint32_t width = big(16), height = big(20);
+    // Sizes a renderer takes; anything past them is left to the decoder to refuse.
+    constexpr std::uint32_t kLargest = 16384;
+    if (width == 0 || height == 0 || width > kLargest || height > kLargest) {
+        return std::nullopt;
+    }
+    return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
 }
 
 SDL_Surface* LoadSurface(const std::string& path) {
@@ -304,7 +451,17 @@ std::shared_ptr<Texture> LoadTexture(const std::string& path) {
 
 std::shared_ptr<Texture> DecodeTexture(std::span<const std::uint8_t> pngBytes,
                                        std::string_view name) {
-    SDL_Surface* surface = internal::DecodeSurface(pngBytes, name);
+    return DecodeOwnedTexture(std::vector<std::uint8_t>(pngBytes.begin(), pngBytes.end()), name);
+}
+
+std::shared_ptr<Texture> DecodeOwnedTexture(std::vector<std::uint8_t> bytes,
+                                            std::string_view name) {
+    if (const auto size = internal::PngSize(bytes)) {
+        return std::make_shared<internal::SurfaceTexture>(std::move(bytes), size->first,
+                                                          size->second, std::string(name));
+    }
+    // Not a PNG: whatever else SDL_image reads is decoded now, to learn its size.
+    SDL_Surface* surface = internal::DecodeSurface(bytes, name);
     auto texture = internal::TextureFromSurface(surface, name);
     SDL_FreeSurface(surface);
     return texture;

@@ -2,13 +2,18 @@
 // pictures made from pixels, and render textures that a camera draws into and that anything
 // can then draw like any other texture. Also Image, pixels in memory, for screenshots and tests.
 //
-// A texture keeps its decoded pixels and is uploaded to the renderer when first drawn, so
-// textures can be loaded before a window exists (and outlive it: a new renderer uploads them
-// again). A render texture's contents live on the renderer only; they are blank until a camera
-// draws into them and are lost with the renderer.
+// A texture is uploaded to the renderer when first drawn, so textures can be loaded before a
+// window exists (and outlive it: a new renderer uploads them again). A PNG is decoded only when
+// first needed (a draw, or the draw's question of which of its regions are opaque): its header
+// gives the size at once. Once uploaded, the renderer's copy is the one copy of its pixels: the
+// texture keeps one bit a pixel of which are opaque, and the PNG's bytes, which a later renderer
+// decodes again. A texture made from pixels in memory keeps them.
+// A render texture's contents live on the renderer only; they are blank until a camera draws
+// into them and are lost with the renderer.
 //
 // Bad input (a file that is missing, bytes that do not decode) is logged as an error and gives
-// a null texture; callers carry on without the picture.
+// a null texture; callers carry on without the picture. A PNG whose header reads but whose
+// pixels do not decode is found out at its first use: logged once, it draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +59,8 @@ std::uint32_t PackRgba(Color color);
 std::shared_ptr<Texture> LoadTexture(const std::string& path);
 std::shared_ptr<Texture> DecodeTexture(std::span<const std::uint8_t> pngBytes,
                                        std::string_view name);
+// The same, keeping `bytes` (a PNG's are its source until it is decoded) without a copy.
+std::shared_ptr<Texture> DecodeOwnedTexture(std::vector<std::uint8_t> bytes, std::string_view name);
 std::shared_ptr<Texture> CreateTexture(const Image& image, std::string_view name = "image");
 
 // A sprite showing a whole texture.

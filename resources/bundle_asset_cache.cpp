@@ -67,7 +67,8 @@ Asset BundleAssetCache::Decode(const AssetBundle& bundle, const BundleAssetInfo&
             return asset;
         }
         case BundleAssetKind::Picture: {
-            std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(*bytes, info.path);
+            std::shared_ptr<engine::Texture> texture =
+                engine::DecodeOwnedTexture(std::move(*bytes), info.path);
             if (!texture) {
                 return {};
             }

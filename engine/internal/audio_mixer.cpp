@@ -35,6 +35,18 @@ struct MixerState {
     int bytesPerSample = 0;
     int allocated = 0;
     std::vector<int> freeChannels;  // a stack: the last freed is reused first
+    // The silent driver a mixer was opened on (empty for a device).
+    std::string silentDriver;
+    // A closed silent mixer stays open underneath, halted, on `silentDriver`: closing SDL's
+    // audio waits for its thread to drain two buffers of silence (about 70 ms), which nobody
+    // would hear. The next silent Open on that driver takes it up again; any other Open closes
+    // it first. At exit the process ends it.
+    bool parked = false;
+    // SDL's audio is left started on a driver whose device did not open. Stopping it waits on
+    // the driver's own threads (ALSA's device watcher sleeps 100 ms at a time), so the game
+    // goes on without a mixer instead of switching to the silent driver, and the next Open
+    // stops it first. At exit the process ends it.
+    bool heldWithoutDevice = false;
 };
 
 MixerState& State() {
@@ -69,9 +81,11 @@ void QuietAlsa() {
     }
 }
 
-// Opens SDL audio on `driver` (empty: SDL's choice) and the mixer on it; on failure leaves
-// nothing open and sets `error`.
-bool TryOpen(const std::string& driver, std::string& error) {
+// Opens SDL audio on `driver` (empty: SDL's choice) and the mixer on it; on failure sets
+// `error` and leaves nothing open, except SDL's audio when `holdOnFailure` and only the device
+// failed (then `held` is set).
+bool TryOpen(const std::string& driver, std::string& error, bool holdOnFailure = false,
+             bool* held = nullptr) {
     QuietAlsa();
     if (!driver.empty()) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
@@ -83,7 +97,11 @@ bool TryOpen(const std::string& driver, std::string& error) {
                    kFrequency, AUDIO_S16SYS, kOutputChannels, kBufferFrames, nullptr,
                    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (holdOnFailure) {
+            *held = true;
+        } else {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     } else {
         opened = true;
     }
@@ -116,14 +134,43 @@ bool ChannelOk(int channel) {
     return s.mixer && channel >= 0 && channel < s.allocated;
 }
 
+// Really closes SDL's audio and the mixer on it.
+void CloseAudio() {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 OpenResult OpenMixer(const AudioOptions& options) {
     MixerState& s = State();
     BH_ASSERT(s.mode == AudioMode::Closed, "the mixer is opened once until it is closed");
     OpenResult result;
+    if (s.parked) {
+        s.parked = false;
+        if (options.silent && options.silentDriver == s.silentDriver) {
+            // Taken up again as it was left: every channel halted and at full volume.
+            Mix_Volume(-1, MIX_MAX_VOLUME);
+            StartSession();
+            s.mode = AudioMode::Silent;
+            result.mode = s.mode;
+            result.mixer = true;
+            result.message =
+                Format("Audio: silent run: the silent mixer on the {0} driver", s.silentDriver);
+            return result;
+        }
+        CloseAudio();
+        s.silentDriver.clear();
+    }
+    if (s.heldWithoutDevice) {
+        s.heldWithoutDevice = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     std::string deviceError;
-    if (!options.silent && TryOpen(options.driver, deviceError)) {
+    bool held = false;
+    if (!options.silent && TryOpen(options.driver, deviceError, true, &held)) {
         // Ogg support loads on demand; WAV needs nothing.
         Mix_Init(MIX_INIT_OGG);
         StartSession();
@@ -131,6 +178,7 @@ OpenResult OpenMixer(const AudioOptions& options) {
         const std::string name = driver ? driver : "unknown";
         if (IsSilentDriver(name)) {
             s.mode = AudioMode::Silent;
+            s.silentDriver = name;
             result.message = Format("Audio: silent mixer on the {0} driver", name);
         } else {
             s.mode = AudioMode::Device;
@@ -143,10 +191,13 @@ OpenResult OpenMixer(const AudioOptions& options) {
     }
 
     std::string silentError;
-    const bool mixer = !options.silentDriver.empty() && TryOpen(options.silentDriver, silentError);
+    s.heldWithoutDevice = held;
+    const bool mixer =
+        !held && !options.silentDriver.empty() && TryOpen(options.silentDriver, silentError);
     if (mixer) {
         Mix_Init(MIX_INIT_OGG);
         StartSession();
+        s.silentDriver = options.silentDriver;
     } else {
         s.session = ++s.sessionsOpened;  // clips decoded now still belong to this session
     }
@@ -168,11 +219,12 @@ OpenResult OpenMixer(const AudioOptions& options) {
 
 void CloseMixer() {
     MixerState& s = State();
-    if (s.mixer) {
+    if (s.mixer && s.mode == AudioMode::Silent && !s.silentDriver.empty()) {
         Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.parked = true;
+    } else if (s.mixer) {
+        CloseAudio();
+        s.silentDriver.clear();
     }
     s.mode = AudioMode::Closed;
     s.mixer = false;

@@ -30,6 +30,8 @@ public:
     // Whether every pixel of `region` (texture pixels, y down) is fully opaque. False when not
     // known: a render texture's pixels live on the renderer only.
     virtual bool OpaqueIn(const RectI& region) const { return false; }
+    // Whether the texture holds pixels of its own in memory (beside the renderer's copy).
+    virtual bool HoldsPixels() const { return false; }
 
 protected:
     // Makes the SDL texture on `renderer`; null (after logging why) when it cannot.

@@ -2,6 +2,7 @@
 // minimised window, and the silent mixer. Every run uses SDL's dummy driver, so nothing is
 // heard and no device is needed; source states must come out the same whether a mixer decodes
 // the clips (dummy driver), only checks them (no mixer), or audio was never opened.
+#include <SDL_mixer.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -530,6 +531,68 @@ TEST_F(AudioTest, OpenSaysOnceHowSoundPlays) {
     log.Clear();
     Audio::Open({.silent = true});
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Audio: Open while the audio is open is ignored"));
+}
+
+// A closed silent mixer is kept underneath and taken up again by the next silent Open: that
+// Open starts a fresh session, with every channel free and at full volume.
+TEST_F(AudioTest, ASilentMixerOpenedAgainStartsAfresh) {
+    Audio::Open({.silent = true});
+    auto before = AudioClip::Decode(MakeWav({}), "before");
+    AudioSource* quiet = AddSource(before, /*loop=*/true);
+    quiet->SetVolume(0.25f);
+    quiet->Play();
+    Audio::Close();
+    EXPECT_EQ(Audio::Channels().allocated, 0);
+
+    log.Clear();
+    Audio::Open({.silent = true});
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Info, "Audio: silent run: the silent mixer on the dummy driver"));
+    EXPECT_EQ(Audio::Channels().allocated, 8);
+    EXPECT_EQ(Audio::Channels().sounding, 0);
+    quiet->Play();  // a clip of the closed session plays silent
+    EXPECT_EQ(Audio::Channels().sounding, 0);
+    AudioSource* source = AddSource(AudioClip::Decode(MakeWav({}), "after"), /*loop=*/true);
+    source->Play();
+    EXPECT_EQ(Audio::Channels().sounding, 1);
+    EXPECT_EQ(Mix_Volume(-1, -1), MIX_MAX_VOLUME);
+
+    // An Open that asks for a device closes the kept mixer and tries one.
+    Audio::Close();
+    log.Clear();
+    Audio::Open({.driver = "nosuchdriver"});
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Audio: no audio device opened (Audio target 'nosuchdriver' not "
+                             "available); the game goes on with the silent mixer on the dummy "
+                             "driver"));
+}
+
+// Where SDL's driver starts but no device opens, the game goes on without a mixer (moving to
+// the dummy driver would wait on the failed driver's threads); the next Open starts afresh.
+TEST_F(AudioTest, ADriverWithoutADeviceLeavesClipsCheckedUntilTheNextOpen) {
+    log.Clear();
+    Audio::Open({.driver = "alsa"});
+    if (Audio::Mode() == AudioMode::Device) {
+        GTEST_SKIP() << "this machine has a sound card";
+    }
+    if (log.Contains(LogLevel::Warning, "Audio target 'alsa' not available")) {
+        GTEST_SKIP() << "SDL has no ALSA driver here";
+    }
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_NE(log.Entries()[0].message.find("the game goes on with the silent mixer, clips "
+                                            "checked but not decoded"),
+              std::string::npos)
+        << log.Entries()[0].message;
+    EXPECT_FALSE(AudioClip::Decode(MakeWav({}), "checked")->HasSamples());
+    Audio::Close();
+
+    log.Clear();
+    Audio::Open({.silent = true});
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Info, "Audio: silent run: the silent mixer on the dummy driver"));
+    AudioSource* source = AddSource(AudioClip::Decode(MakeWav({}), "decoded"), /*loop=*/true);
+    source->Play();
+    EXPECT_EQ(Audio::Channels().sounding, 1);
 }
 
 TEST_F(AudioTest, ClipsAndSourcesOutliveAClose) {
