@@ -152,7 +152,7 @@ protected:
     }
 
     // The sounds of the report played between two readings, by clip name; the sounds of the
-    // run itself (music, coins picked up, the fall) are left out.
+    // run itself (music, coins picked up, the fall, a new best's fanfare) are left out.
     Sounds HeardSince(const Sounds& before) const {
         Sounds heard;
         for (const auto& [name, count] : game_->Report().sounds) {
@@ -160,7 +160,8 @@ protected:
             const int added = count - (it == before.end() ? 0 : it->second);
             if (added != 0 && name.find("bgm") == std::string::npos &&
                 name.find("pickup") == std::string::npos &&
-                name.find("dead") == std::string::npos) {
+                name.find("dead") == std::string::npos &&
+                name.find("record") == std::string::npos) {
                 heard[name] = added;
             }
         }
