@@ -1,10 +1,14 @@
 // Run report: the JSON summary the game binary writes at exit (--report), one object with the
 // members in this order: frames, score, best, coins, gold, runs, steps, falls, revives,
-// views_visible (class names of the views on screen), log_errors, log_warnings.
+// views_visible (class names of the views on screen), log_errors, log_warnings, run_log (one
+// object per run of the session, in order: "falls", each {"score", "cause": "gap" or "brick"};
+// "coins" picked up; "revives" paid for).
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "game/run_stats.h"
 
 namespace app {
 
@@ -21,6 +25,7 @@ struct RunReport {
     std::vector<std::string> viewsVisible;
     long long logErrors = 0;
     long long logWarnings = 0;
+    std::vector<RunStats::Run> runLog;
 };
 
 std::string ReportJson(const RunReport& report);

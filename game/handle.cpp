@@ -12,6 +12,7 @@
 #include "game/maps_mgr.h"
 #include "game/run_stats.h"
 #include "game/screen_links.h"
+#include "game/user_mgr.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void Handle::Init() {
     BindPlayer(true);
     Maps = controller->Maps;
     _isInit = true;
+    _steppedSinceInit = false;
 }
 
 void Handle::BindPlayer(bool report) {
@@ -196,6 +198,8 @@ void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime
     if (engine::Animator* a = animator.Get()) {
         a->SetInteger(kStepParameter, cells);
     }
+    _steppedSinceInit = true;
+    _stepFromBrick = path->CurCellId();
     path->MoveStep(cells);
     ++RunStats::Current().steps;
 
@@ -220,11 +224,17 @@ void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime
 }
 
 void Handle::Fail() {
+    // Standing on the brick last landed on (or never having stepped off it): it dropped away.
+    FallCause cause = FallCause::DroppedBrick;
     if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
+        if (_steppedSinceInit && maps->CurCellId() == _stepFromBrick) {
+            cause = FallCause::Gap;
+        }
         maps->IsResurgence = true;
         maps->SetResurgenceCellId();
     }
-    ++RunStats::Current().falls;
+    const UserMgr* user = game_access::Find(&GameController::UserMgr);
+    RunStats::Current().Fell(user ? user->Grade() : 0, cause);
     CancelFailCalls();
     _shakeCall = engine::scheduler::Delay(
         kShakeDelay,

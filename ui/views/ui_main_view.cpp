@@ -178,7 +178,7 @@ void uiMainView::OnStartBtn() {
     }
     game->MapsMgr->CreatInitMap();
     game->GameSate(true);
-    ++RunStats::Current().runs;
+    RunStats::Current().StartRun();
     uiGameView::Show();
     if (Handle* handle = Handle::instance()) {
         handle->Init();
@@ -225,7 +225,7 @@ void uiMainView::EndlessModel() {
     game->MapsMgr->InitClearMap();
     game->MapsMgr->InitCellNums();
     game->MapsMgr->CreatInitMap();
-    ++RunStats::Current().runs;
+    RunStats::Current().StartRun();
     uiGameView::Show();
     if (Handle* handle = Handle::instance()) {
         handle->Init();

@@ -101,7 +101,7 @@ void uiResultView::OnAgainBtn() {
     maps.CreatInitMap();
     maps.IsResurgence = false;
     game->GameSate(true);
-    ++RunStats::Current().runs;
+    RunStats::Current().StartRun();
     if (Handle* handle = Handle::instance()) {
         handle->Init();
     } else {

@@ -53,7 +53,7 @@ void uiResurgenceView::OnYesBtn() {
     if (!game->UserMgr->OnTryCostCurrency(kReviveCost, RewardType::coin)) {
         return;
     }
-    ++RunStats::Current().revives;
+    RunStats::Current().Revived();
     game->MapsMgr->Resurgence();
     // The run goes on at once under the panel scaling out: taps pass to the step buttons.
     GetCanvasGroup()->SetBlocksRaycasts(false);
