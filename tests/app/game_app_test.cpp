@@ -238,9 +238,9 @@ TEST_F(GameAppTest, TheRunLogSaysABrickDroppedUnderACharacterThatStoodStill) {
     const nlohmann::json report = ReadReport(options.report);
     SCOPED_TRACE(report.dump());
     ASSERT_EQ(report["steps"], 4);
-    const nlohmann::json expected = {
-        {{"falls", {{{"score", 4}, {"cause", "brick"}}}}, {"coins", report["coins"]},
-         {"revives", 0}}};
+    const nlohmann::json expected = {{{"falls", {{{"score", 4}, {"cause", "brick"}}}},
+                                      {"coins", report["coins"]},
+                                      {"revives", 0}}};
     EXPECT_EQ(report["run_log"], expected);
 }
 
