@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Check of tools/balance: the same short sessions played twice give the same report folder,
-# byte for byte; its page has the four sections, with plots and with runs that fell; bad
+# Check of tools/balance: the same short sessions played twice (or drawn again with --redraw)
+# give the same report folder, byte for byte; its page has the four sections, with plots and with runs that fell; bad
 # arguments are refused with status 2.
 #
 #   tools/balance-selftest.sh GAME_BINARY
@@ -27,6 +27,10 @@ diff -r "$tmp/first" "$tmp/second" >"$tmp/diff" || {
     head -20 "$tmp/diff" >&2
     fail "the same seeds gave different reports"
 }
+
+# Drawn again from the sessions it kept, the page and its plots come out the same.
+"$repo/tools/balance" --redraw "$tmp/second" >/dev/null
+diff -r "$tmp/first" "$tmp/second" >/dev/null || fail "--redraw drew a different report"
 
 page="$tmp/first/index.html"
 for section in scores falls coins revives; do
