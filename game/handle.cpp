@@ -224,7 +224,8 @@ void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime
 }
 
 void Handle::Fail() {
-    // Standing on the brick last landed on (or never having stepped off it): it dropped away.
+    // No landing on another brick since the last step: that step went into a gap. Otherwise
+    // (or with no step since the run or the revive began) the brick underneath dropped away.
     FallCause cause = FallCause::DroppedBrick;
     if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
         if (_steppedSinceInit && maps->CurCellId() == _stepFromBrick) {

@@ -4,7 +4,8 @@
 // scenario tests. Game code records each event where it happens; nothing reads them back into
 // play.
 //
-// Limits: main thread only; counts since start-up (or the last Reset).
+// Limits: main thread only; counts since start-up (or the last Reset); the log grows by one
+// small entry a run.
 #pragma once
 
 #include <vector>
