@@ -368,6 +368,7 @@ RunReport GameApp::Report() const {
     report.steps = stats.steps;
     report.falls = stats.falls;
     report.revives = stats.revives;
+    report.runLog = stats.runLog;
     if (game) {
         report.viewsVisible = UIMgr::VisibleViews();
     }

@@ -25,6 +25,19 @@ std::string ReportJson(const RunReport& r) {
     for (const auto& [name, count] : r.sounds) {
         json["sounds"][name] = count;
     }
+    nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+    for (const RunStats::Run& run : r.runLog) {
+        nlohmann::ordered_json falls = nlohmann::ordered_json::array();
+        for (const RunStats::Fall& fall : run.falls) {
+            falls.push_back({{"score", fall.score}, {"cause", FallCauseName(fall.cause)}});
+        }
+        nlohmann::ordered_json entry;
+        entry["falls"] = std::move(falls);
+        entry["coins"] = run.coins;
+        entry["revives"] = run.revives;
+        runs.push_back(std::move(entry));
+    }
+    json["run_log"] = std::move(runs);
     return json.dump(2) + "\n";
 }
 

@@ -1,12 +1,16 @@
 // Run report: the JSON summary the game binary writes at exit (--report), one object with the
 // members in this order: frames, score, best, coins, gold, runs, steps, falls, revives,
 // views_visible (class names of the views on screen), log_errors, log_warnings, sounds (clip
-// names played, each with its count, in name order).
+// names played, each with its count, in name order), run_log (one object per run of the
+// session, in order: "falls", each {"score", "cause": "gap" or "brick"}; "coins" picked
+// up; "revives" paid for).
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "game/run_stats.h"
 
 namespace app {
 
@@ -24,6 +28,7 @@ struct RunReport {
     long long logErrors = 0;
     long long logWarnings = 0;
     std::map<std::string, int> sounds;
+    std::vector<RunStats::Run> runLog;
 };
 
 std::string ReportJson(const RunReport& report);

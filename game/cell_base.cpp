@@ -15,6 +15,7 @@
 #include "game/maps_mgr.h"
 #include "game/num_text_ani.h"
 #include "game/reward_type.h"
+#include "game/run_stats.h"
 #include "game/screen_links.h"
 #include "game/user_mgr.h"
 #include "pools/pool_mgr.h"
@@ -240,6 +241,7 @@ void CellBase::CollectCoin(engine::Node& coin) {
     }
     PoolMgr::Instance()->PutPoolObj(PoolType::Coin, &coin);
     user->OnAddCurrency(1, RewardType::coin);
+    RunStats::Current().CoinCollected();
     Tell(ScreenLinks::Current().CoinsChanged);
     ShowAni();
 }

@@ -13,6 +13,7 @@
 #include "game/run_pause.h"
 #include "game/run_stats.h"
 #include "game/screen_links.h"
+#include "game/user_mgr.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void Handle::Init() {
     BindPlayer(true);
     Maps = controller->Maps;
     _isInit = true;
+    _steppedSinceInit = false;
 }
 
 void Handle::BindPlayer(bool report) {
@@ -197,6 +199,8 @@ void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime
     if (engine::Animator* a = animator.Get()) {
         a->SetInteger(kStepParameter, cells);
     }
+    _steppedSinceInit = true;
+    _stepFromBrick = path->CurCellId();
     path->MoveStep(cells);
     ++RunStats::Current().steps;
 
@@ -221,11 +225,18 @@ void Handle::BaseStep(int cells, float hopHeight, float hopTime, float slideTime
 }
 
 void Handle::Fail() {
+    // No landing on another brick since the last step: that step went into a gap. Otherwise
+    // (or with no step since the run or the revive began) the brick underneath dropped away.
+    FallCause cause = FallCause::DroppedBrick;
     if (MapsMgr* maps = game_access::Find(&GameController::MapsMgr)) {
+        if (_steppedSinceInit && maps->CurCellId() == _stepFromBrick) {
+            cause = FallCause::Gap;
+        }
         maps->IsResurgence = true;
         maps->SetResurgenceCellId();
     }
-    ++RunStats::Current().falls;
+    const UserMgr* user = game_access::Find(&GameController::UserMgr);
+    RunStats::Current().Fell(user ? user->Grade() : 0, cause);
     CancelFailCalls();
     _shakeCall = engine::scheduler::Delay(
         kShakeDelay,

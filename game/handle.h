@@ -94,4 +94,8 @@ private:
     engine::Ref<engine::Sequence> _stepMove;
     engine::CallId _shakeCall = 0;
     engine::CallId _failStepCall = 0;
+    // The brick the last step left from, and whether a step has started since Init: a fall
+    // with no landing on another brick since that step went into a gap.
+    bool _steppedSinceInit = false;
+    int _stepFromBrick = 0;
 };

@@ -33,6 +33,8 @@ brickhop_packages=(
     xauth
     # /usr/bin/time, which the size and speed scripts of bench/ measure with.
     time
+    # The plots of the balance report (tools/balance), run with Debian's /usr/bin/python3.
+    python3-matplotlib
     # The fuzz smoke of CI: clang's libFuzzer and sanitizer runtimes, and the symbolizer that
     # names the frames of a report.
     clang-14

@@ -222,6 +222,28 @@ TEST_F(GameAppTest, TheSettingsExitButtonEndsTheGameWithItsProgressSaved) {
     EXPECT_TRUE(store->HasKey(RoleMgr::_roleGiftskeys)) << "written only when the game ends";
 }
 
+TEST_F(GameAppTest, TheRunLogSaysABrickDroppedUnderACharacterThatStoodStill) {
+    // Four steps onto brick 5, the first that drops, and then no more input: the brick holds
+    // the table's time for score 4 and lets the character through.
+    app::Options options = Headless(1100);
+    options.script = Script(
+        "at 200 tap uiLoadView.StartBtn\n"
+        "at 450 tap uiMainView.EndlessModelBtn\n"
+        "at 650 key 1\nat 690 key 1\nat 730 key 1\nat 770 key 1\n");
+    options.report = dir_.File("report.json");
+    app::GameApp game(options);
+    ASSERT_TRUE(game.Ok());
+    game.Run();
+    ASSERT_TRUE(game.Finish());
+    const nlohmann::json report = ReadReport(options.report);
+    SCOPED_TRACE(report.dump());
+    ASSERT_EQ(report["steps"], 4);
+    const nlohmann::json expected = {{{"falls", {{{"score", 4}, {"cause", "brick"}}}},
+                                      {"coins", report["coins"]},
+                                      {"revives", 0}}};
+    EXPECT_EQ(report["run_log"], expected);
+}
+
 // The bot's runs: its report, the taps it logged, and the store it leaves behind.
 struct BotRun {
     nlohmann::json report;
@@ -313,6 +335,41 @@ TEST_F(AutoplayTest, ARichPlayerRevivesAndTheSameSeedPlaysTheSameGame) {
     EXPECT_EQ(first.report, second.report);
     EXPECT_EQ(first.taps, second.taps);
     EXPECT_EQ(first.misses, second.misses);
+}
+
+TEST_F(AutoplayTest, TheRunLogAccountsForEveryRunFallCoinAndRevive) {
+    // A player with coins enough for a few revives and a bot that misses often: runs with
+    // falls into gaps, revives, declines and new runs.
+    const int start = 100;
+    BotRun run = Play(2400, 0.3f, 11, "log", start);
+    const nlohmann::json& report = run.report;
+    SCOPED_TRACE(report.dump());
+    const nlohmann::json& log = report["run_log"];
+    ASSERT_EQ(log.size(), report["runs"].get<std::size_t>());
+    ASSERT_GE(log.size(), 2u);
+    int falls = 0, revives = 0, coins = 0, gaps = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const nlohmann::json& entry = log[i];
+        // A run ends only by a fall whose revive was declined: one fall more than revives.
+        if (i + 1 < log.size()) {
+            EXPECT_EQ(entry["falls"].size(), entry["revives"].get<std::size_t>() + 1) << i;
+        }
+        int score = 0;
+        for (const nlohmann::json& fall : entry["falls"]) {
+            EXPECT_GE(fall["score"].get<int>(), score) << "a revive keeps the score";
+            score = fall["score"].get<int>();
+            EXPECT_TRUE(fall["cause"] == "gap" || fall["cause"] == "brick") << fall.dump();
+            gaps += fall["cause"] == "gap";
+            ++falls;
+        }
+        revives += entry["revives"].get<int>();
+        coins += entry["coins"].get<int>();
+    }
+    EXPECT_EQ(falls, report["falls"].get<int>());
+    EXPECT_EQ(revives, report["revives"].get<int>());
+    EXPECT_GE(revives, 1);
+    EXPECT_EQ(start + coins - app::Autoplay::kRevivePrice * revives, report["coins"].get<int>());
+    EXPECT_GT(gaps, 0) << "a wrong step over a gap lands in it";
 }
 
 TEST_F(AutoplayTest, ACoveredStepButtonIsNotTappedAndTheKeysStepInstead) {

@@ -183,7 +183,7 @@ void uiMainView::OnStartBtn() {
     }
     game->MapsMgr->CreatInitMap();
     game->GameSate(true);
-    ++RunStats::Current().runs;
+    RunStats::Current().StartRun();
     uiGameView::Show();
     if (Handle* handle = Handle::instance()) {
         handle->Init();
@@ -231,7 +231,7 @@ void uiMainView::EndlessModel() {
     game->MapsMgr->InitClearMap();
     game->MapsMgr->InitCellNums();
     game->MapsMgr->CreatInitMap();
-    ++RunStats::Current().runs;
+    RunStats::Current().StartRun();
     uiGameView::Show();
     if (Handle* handle = Handle::instance()) {
         handle->Init();

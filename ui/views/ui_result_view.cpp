@@ -150,7 +150,7 @@ void uiResultView::OnAgainBtn() {
     maps.CreatInitMap();
     maps.IsResurgence = false;
     game->GameSate(true);
-    ++RunStats::Current().runs;
+    RunStats::Current().StartRun();
     if (Handle* handle = Handle::instance()) {
         handle->Init();
     } else {

@@ -96,7 +96,7 @@ void uiResurgenceView::OnYesBtn() {
         ShakeCost();
         return;
     }
-    ++RunStats::Current().revives;
+    RunStats::Current().Revived();
     game->MapsMgr->Resurgence();
     // The run goes on at once under the panel scaling out: taps pass to the step buttons.
     GetCanvasGroup()->SetBlocksRaycasts(false);
