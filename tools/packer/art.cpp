@@ -22,9 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Cached pictures are the shipped encoding (not rsvg-convert's own), named apart from the
-// renders of earlier packers so none of those is taken for one.
-constexpr const char* kCachedSuffix = ".small.png";
+// Cached pictures are the shipped encoding (not rsvg-convert's own), named by the encoder's
+// version so that no picture cached by another encoder is taken for one.
+std::string CachedSuffix() {
+    return ".v" + std::to_string(kPngEncoderVersion) + ".png";
+}
 
 bool IsNewer(const fs::path& source, const fs::path& than) {
     std::error_code ec;
@@ -128,7 +130,7 @@ Picture MakePicture(const Resource& picture, const ArtOptions& options) {
         fs::create_directories(options.cacheDir, ec);
         // The cache keeps the shipped encoding, so a picture is re-encoded only when rendered.
         const fs::path png =
-            options.cacheDir / (PathUtility::GetUniquePath(picture.path) + kCachedSuffix);
+            options.cacheDir / (PathUtility::GetUniquePath(picture.path) + CachedSuffix());
         if (!fs::exists(png) || IsNewer(picture.source, png) || IsNewer(picture.sidecar, png)) {
             Render(picture, png, png.string() + ".log", options);
             const auto rendered = ReadFileBytes(png, picture.display);

@@ -19,6 +19,10 @@
 
 namespace packer {
 
+// Names the encoder's output: raise it whenever a change here changes the bytes written, so that
+// pictures cached by an earlier encoder are encoded again rather than shipped as they were.
+constexpr int kPngEncoderVersion = 2;
+
 // A complete PNG file of `image` (0xRRGGBBAA pixels, rows top first). `image` must not be empty.
 std::vector<std::uint8_t> EncodeSmallestPng(const engine::Image& image);
 
