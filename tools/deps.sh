@@ -28,6 +28,8 @@ brickhop_packages=(
     fonts-wqy-microhei
     # The packer cuts the game's font from it with HarfBuzz's subsetter.
     libharfbuzz-dev
+    # ... and compresses the pictures it ships with libdeflate.
+    libdeflate-dev
     librsvg2-bin
     xvfb
     xauth

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/texture.h"
 #include "engine/ui_text.h"
 #include "resources/package_reader.h"
 #include "resources/path_utility.h"
@@ -121,6 +124,40 @@ TEST(PackerTest, PacksTablesIntoThePackageAndFoldersIntoBundlesWithTheirDependen
               "ui_fonts_.assetbundle\n"
               "ui_prefabs_.assetbundle\tsounds_ui_.assetbundle\tui_atlas_.assetbundle\t"
               "ui_fonts_.assetbundle\n");
+}
+
+// Pictures ship re-encoded: smaller than rsvg-convert writes them, and decoding to exactly the
+// pixels it drew, at the sidecar's size or the SVG's own.
+TEST(PackerTest, PicturesShipSmallerWithThePixelsAsRendered) {
+    testing_support::TempDir out;
+    ASSERT_EQ(Pack(kFixture, out.Path()).status, 0);
+    struct Picture {
+        std::string svg, asset, size;
+    };
+    for (const Picture& p :
+         {Picture{"ui/atlas/btn_green.svg", "ui/atlas/btn_green.png", "-w 240 -h 120"},
+          Picture{"art/coin.svg", "art/coin.png", ""}}) {
+        SCOPED_TRACE(p.svg);
+        const fs::path rendered = out.Path() / "rendered.png";
+        const std::string render = std::string("'") + BRICKHOP_RSVG_CONVERT + "' -f png " + p.size +
+                                   " -o '" + rendered.string() + "' '" +
+                                   (kFixture / p.svg).string() + "'";
+        ASSERT_EQ(std::system(render.c_str()), 0) << render;
+        std::ifstream in(rendered, std::ios::binary);
+        const std::vector<std::uint8_t> drawn((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        const std::string packed =
+            ReadZip(out.Path() / PathUtility::BundleFolderName / PathUtility::GetAbName(p.asset))
+                .at(PathUtility::GetAssetName(p.asset));
+        EXPECT_LT(packed.size(), drawn.size());
+        const auto expected = engine::Image::Decode(drawn, "rendered");
+        const auto shipped = engine::Image::Decode(
+            std::vector<std::uint8_t>(packed.begin(), packed.end()), "packed");
+        ASSERT_TRUE(expected && shipped);
+        EXPECT_EQ(shipped->width, expected->width);
+        EXPECT_EQ(shipped->height, expected->height);
+        EXPECT_EQ(shipped->pixels, expected->pixels);
+    }
 }
 
 // The font keeps the characters of the code's string and character literals, read as the

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/texture.h"
 #include "pack_error.h"
+#include "png_encode.h"
 #include "resources/path_utility.h"
 #include "zip_writer.h"
 
@@ -20,6 +21,12 @@ namespace packer {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Cached pictures are the shipped encoding (not rsvg-convert's own), named by the encoder's
+// version so that no picture cached by another encoder is taken for one.
+std::string CachedSuffix() {
+    return ".v" + std::to_string(kPngEncoderVersion) + ".png";
+}
 
 bool IsNewer(const fs::path& source, const fs::path& than) {
     std::error_code ec;
@@ -78,6 +85,42 @@ void Render(const Resource& svg, const fs::path& png, const fs::path& log,
     }
 }
 
+// The pixels of `png` decoded as the game decodes them; throws when they cannot be.
+engine::Image DecodeOrRefuse(const std::vector<std::uint8_t>& png, const Resource& picture) {
+    engine::LogCapture quiet;  // the decoder's own message is folded into ours
+    auto image = engine::Image::Decode(png, picture.display);
+    if (!image || image->Empty()) {
+        throw PackError(picture.display, "is not a picture that can be decoded");
+    }
+    return std::move(*image);
+}
+
+// `png` (which decodes to `pixels`) or a smaller encoding of it, kept only when the game's own
+// decoder reads it back as exactly the same pixels.
+std::vector<std::uint8_t> Smallest(std::vector<std::uint8_t> png, const engine::Image& pixels,
+                                   const Resource& picture) {
+    std::vector<std::uint8_t> smaller = EncodeSmallestPng(pixels);
+    if (smaller.size() >= png.size()) {
+        return png;
+    }
+    engine::LogCapture quiet;
+    const auto again = engine::Image::Decode(smaller, picture.display);
+    if (!again || again->width != pixels.width || again->height != pixels.height ||
+        again->pixels != pixels.pixels) {
+        return png;
+    }
+    return smaller;
+}
+
+void WriteFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw PackError(file.string(), "cannot be written");
+    }
+}
+
 }  // namespace
 
 Picture MakePicture(const Resource& picture, const ArtOptions& options) {
@@ -85,21 +128,22 @@ Picture MakePicture(const Resource& picture, const ArtOptions& options) {
     if (picture.fromSvg) {
         std::error_code ec;
         fs::create_directories(options.cacheDir, ec);
-        const fs::path png = options.cacheDir / PathUtility::GetUniquePath(picture.path);
+        // The cache keeps the shipped encoding, so a picture is re-encoded only when rendered.
+        const fs::path png =
+            options.cacheDir / (PathUtility::GetUniquePath(picture.path) + CachedSuffix());
         if (!fs::exists(png) || IsNewer(picture.source, png) || IsNewer(picture.sidecar, png)) {
             Render(picture, png, png.string() + ".log", options);
+            const auto rendered = ReadFileBytes(png, picture.display);
+            WriteFile(png, Smallest(rendered, DecodeOrRefuse(rendered, picture), picture));
         }
         result.png = ReadFileBytes(png, picture.display);
     } else {
-        result.png = ReadFileBytes(picture.source, picture.display);
+        const auto source = ReadFileBytes(picture.source, picture.display);
+        result.png = Smallest(source, DecodeOrRefuse(source, picture), picture);
     }
-    engine::LogCapture quiet;  // the decoder's own message is folded into ours
-    const auto image = engine::Image::Decode(result.png, picture.display);
-    if (!image || image->Empty()) {
-        throw PackError(picture.display, "is not a picture that can be decoded");
-    }
-    result.width = image->width;
-    result.height = image->height;
+    const engine::Image image = DecodeOrRefuse(result.png, picture);
+    result.width = image.width;
+    result.height = image.height;
     return result;
 }
 

@@ -1,7 +1,9 @@
 // Art: pictures of the content as PNG bytes. An SVG is rendered with rsvg-convert at the size
-// its sprite settings give (or its own size); the result is kept in a cache folder of the build
-// and rendered again only when the SVG or its sidecar is newer. Every picture, rendered or
-// copied, is decoded once to learn its size and to refuse files that are not pictures.
+// its sprite settings give (or its own size). Every picture, rendered or copied, is decoded to
+// learn its size and to refuse files that are not pictures, and is shipped in the smallest
+// encoding that decodes to the same pixels (png_encode.h). A rendered picture is kept in that
+// encoding in a cache folder of the build, and rendered again only when the SVG or its sidecar
+// is newer.
 #pragma once
 
 #include <cstdint>
