@@ -26,6 +26,27 @@ void ReportForeignTexture(const Texture* texture) {
     }
 }
 
+// An unturned, unmirrored quad drawn within a hair of its region's own size in pixels (a
+// picture drawn 1:1 whose size went through world units, 1975.99 pixels for 1976) is put on
+// whole pixels at exactly that size. SDL's software renderer would otherwise scale it by a
+// fraction of a pixel through a temporary copy of the whole picture, every frame.
+void SnapToOwnSize(SDL_Vertex (&quad)[4], int width, int height) {
+    constexpr float kHair = 0.05f;
+    const SDL_FPoint tl = quad[0].position, tr = quad[1].position, br = quad[2].position,
+                     bl = quad[3].position;
+    const bool unturned = tl.y == tr.y && bl.y == br.y && tl.x == bl.x && tr.x == br.x;
+    if (!unturned || std::fabs(tr.x - tl.x - static_cast<float>(width)) > kHair ||
+        std::fabs(bl.y - tl.y - static_cast<float>(height)) > kHair) {
+        return;
+    }
+    const float x0 = std::round(tl.x), y0 = std::round(tl.y);
+    const float x1 = x0 + static_cast<float>(width), y1 = y0 + static_cast<float>(height);
+    quad[0].position = {x0, y0};
+    quad[1].position = {x1, y0};
+    quad[2].position = {x1, y1};
+    quad[3].position = {x0, y1};
+}
+
 }  // namespace
 
 void SdlRenderContext::DrawSprite(const Sprite& sprite, const Affine& localToWorld, Color color,
@@ -70,8 +91,11 @@ void SdlRenderContext::DrawSprite(const Sprite& sprite, const Affine& localToWor
     };
     // Top-left first, clockwise on screen: SDL's software renderer recognises two triangles in
     // this order as a rectangle and copies it directly, much faster than rasterising them.
-    const SDL_Vertex quad[4] = {corner(left, top, u0, v0), corner(right, top, u1, v0),
-                                corner(right, bottom, u1, v1), corner(left, bottom, u0, v1)};
+    SDL_Vertex quad[4] = {corner(left, top, u0, v0), corner(right, top, u1, v0),
+                          corner(right, bottom, u1, v1), corner(left, bottom, u0, v1)};
+    if (skipOpaqueBlending_) {
+        SnapToOwnSize(quad, region.w, region.h);
+    }
     static constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
     const bool opaque =
         skipOpaqueBlending_ && tint.a == 255 && IsOpaqueRegion(sprite.texture.get(), region);
