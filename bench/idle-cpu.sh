@@ -80,11 +80,16 @@ run_to() {
     end=$(date +%s%N)
     local presented
     presented=$(sed -n 's/.*Window: \([0-9]*\) frames presented.*/\1/p' "$work/log")
-    echo "$presented $(((end - start) / 1000000))"
+    echo "${presented:--} $(((end - start) / 1000000))"
 }
 read -r p1 t1 < <(run_to 300)
 read -r p2 t2 < <(run_to 1500)
 echo "A run (script: start, endless mode, key 1 every 20 frames):"
 echo "    to frame 300: $p1 frames presented in $t1 ms; to frame 1500: $p2 in $t2 ms"
-awk -v p=$((p2 - p1)) -v t=$((t2 - t1)) \
-    'BEGIN {printf "    frames 300-1500: %d presented in %d ms: %.1f a second\n", p, t, p * 1000 / t}'
+awk -v t=$((t2 - t1)) 'BEGIN {printf "    frames 300-1500: 1200 run in %d ms: %.1f a second\n", t, 1200000 / t}'
+if [[ "$p1" != - && "$p2" != - ]]; then
+    awk -v p=$((p2 - p1)) -v t=$((t2 - t1)) \
+        'BEGIN {printf "    of them %d presented: %.1f a second\n", p, p * 1000 / t}'
+else
+    echo "    (this build logs no count of presented frames: it presents every frame it runs)"
+fi

@@ -142,8 +142,8 @@ public:
     struct Options {
         std::string title = "brickhop";
         bool vsync = true;
-        bool fullscreen = false;     // start in borderless fullscreen
-        bool forceSoftware = false;  // skip the accelerated renderer
+        bool fullscreen = false;      // start in borderless fullscreen
+        bool forceSoftware = false;   // skip the accelerated renderer
         bool drawOnlyChanges = true;  // DrawPolicy::WhenChanged; false draws every frame
     };
     explicit WindowedDriver(Engine& engine) : WindowedDriver(engine, Options{}) {}

@@ -101,9 +101,8 @@ WindowedDriver::WindowedDriver(Engine& engine, Options options)
 
 WindowedDriver::~WindowedDriver() {
     if (startCounter_ != 0) {
-        const double seconds =
-            static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
-            static_cast<double>(SDL_GetPerformanceFrequency());
+        const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
+                               static_cast<double>(SDL_GetPerformanceFrequency());
         log::Info(Format("Window: {0} frames presented of {1} run in {2} ms", PresentedFrames(),
                          GetEngine().GetClock().frame, static_cast<long long>(seconds * 1000)));
     }

@@ -115,8 +115,8 @@ void LayOut(Overlay& overlay) {
 // order drawing walks it; none when the calls cannot tell the picture.
 std::optional<std::uint64_t> DigestFrame(SDL_Renderer* renderer,
                                          const std::vector<Camera*>& targetCameras,
-                                         const std::vector<Camera*>& screenCameras,
-                                         bool worldShows, std::span<Overlay* const> overlays,
+                                         const std::vector<Camera*>& screenCameras, bool worldShows,
+                                         std::span<Overlay* const> overlays,
                                          const std::vector<Renderable*>& all,
                                          std::vector<Renderable*>& scratch) {
     internal::FrameDigest digest;

@@ -89,8 +89,8 @@ private:
 
 // Which frames the render system draws.
 enum class DrawPolicy : std::uint8_t {
-    EveryFrame,  // the default
-    WhenAsked,   // frames with a screenshot requested for them, or asked with RequestDraw
+    EveryFrame,   // the default
+    WhenAsked,    // frames with a screenshot requested for them, or asked with RequestDraw
     WhenChanged,  // frames whose picture differs from the last drawn one's, and those asked for
 };
 

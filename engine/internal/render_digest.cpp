@@ -37,9 +37,9 @@ bool DigestContext::OffTarget(const Points& points) const {
         maxY = first ? pixel.y : std::max(maxY, pixel.y);
         first = false;
     }
-    return !first && (maxX < -kOffTargetMargin || maxY < -kOffTargetMargin ||
-                      minX > mapping_.width + kOffTargetMargin ||
-                      minY > mapping_.height + kOffTargetMargin);
+    return !first &&
+           (maxX < -kOffTargetMargin || maxY < -kOffTargetMargin ||
+            minX > mapping_.width + kOffTargetMargin || minY > mapping_.height + kOffTargetMargin);
 }
 
 void FrameDigest::Mix(std::uint64_t word) {
@@ -72,10 +72,10 @@ void DigestContext::DrawSprite(const Sprite& sprite, const Affine& localToWorld,
     if (texture && sprite.pixelsPerUnit > 0) {
         // The quad drawing makes: the region (the whole texture when empty) about the pivot.
         const bool whole = sprite.region.w <= 0 || sprite.region.h <= 0;
-        const float w = static_cast<float>(whole ? texture->Width() : sprite.region.w) /
-                        sprite.pixelsPerUnit;
-        const float h = static_cast<float>(whole ? texture->Height() : sprite.region.h) /
-                        sprite.pixelsPerUnit;
+        const float w =
+            static_cast<float>(whole ? texture->Width() : sprite.region.w) / sprite.pixelsPerUnit;
+        const float h =
+            static_cast<float>(whole ? texture->Height() : sprite.region.h) / sprite.pixelsPerUnit;
         const float left = -sprite.pivot.x * w, bottom = -sprite.pivot.y * h;
         std::array<Vec2, 4> corners{};
         const float xs[2] = {left, left + w}, ys[2] = {bottom, bottom + h};
@@ -95,8 +95,8 @@ void DigestContext::DrawSprite(const Sprite& sprite, const Affine& localToWorld,
     const int size[2] = {texture ? texture->Width() : 0, texture ? texture->Height() : 0};
     digest_.AddValue(size);
     digest_.AddValue(sprite.region);
-    const float shape[7] = {sprite.pivot.x,     sprite.pivot.y,       sprite.pixelsPerUnit,
-                            sprite.borderLeft,  sprite.borderBottom, sprite.borderRight,
+    const float shape[7] = {sprite.pivot.x,    sprite.pivot.y,      sprite.pixelsPerUnit,
+                            sprite.borderLeft, sprite.borderBottom, sprite.borderRight,
                             sprite.borderTop};
     digest_.AddValue(shape);
     digest_.AddValue(localToWorld);

@@ -116,7 +116,7 @@ TEST_F(DrawChanges, AStillSceneIsDrawnAndPresentedOnceThoughItsOffScreenPartsMov
 struct Change {
     const char* name;
     std::function<void(DrawChanges&)> make;
-    int movingFrames;     // frames after the change that must all draw
+    int movingFrames;    // frames after the change that must all draw
     int firstFrame = 0;  // a sequence made between frames first moves on the second
 };
 
@@ -142,38 +142,49 @@ TEST_P(EachChange, DrawsAgainThenStopsWhenStill) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, EachChange,
     ::testing::Values(
-        Change{"MovedNode", [](DrawChanges& f) { f.brick->SetPosition({0.5f, 0, 0}); }, 1},
+        Change{"MovedNode",
+               [](DrawChanges& f) {
+                   f.brick->SetPosition({0.5f, 0, 0});
+               },
+               1},
         Change{"SpriteColour",
-               [](DrawChanges& f) { f.brickSprite->SetColor({1, 1, 1, 0.5f}); }, 1},
+               [](DrawChanges& f) {
+                   f.brickSprite->SetColor({1, 1, 1, 0.5f});
+               },
+               1},
         // The same size and place, another texture: only the texture's identity tells them apart.
         Change{"SpriteOfTheSameSize",
                [](DrawChanges& f) {
-                   f.brickSprite->SetSprite(
-                       Plain(200, 80, Color::FromHex(0x4A89E8), "blue brick"));
+                   f.brickSprite->SetSprite(Plain(200, 80, Color::FromHex(0x4A89E8), "blue brick"));
                },
                1},
-        Change{"UiColour",
-               [](DrawChanges& f) { f.panel->SetColor(Color::FromHex(0x336699)); }, 1},
+        Change{"UiColour", [](DrawChanges& f) { f.panel->SetColor(Color::FromHex(0x336699)); }, 1},
         // Digits of one width: the new text's texture has the old one's size and place, and may
         // even be allocated where the old one was.
         Change{"TextString", [](DrawChanges& f) { f.label->SetText("01:02:04"); }, 1},
-        Change{"Tween",
-               [](DrawChanges& f) { tween::Play(tween::LocalMoveX(*f.brick, 2, 0.1f)); }, 5,
-               1},
-        Change{"Animation",
-               [](DrawChanges& f) { f.brick->AddComponent<Animator>(Bob()); }, 5},
+        Change{"Tween", [](DrawChanges& f) { tween::Play(tween::LocalMoveX(*f.brick, 2, 0.1f)); },
+               5, 1},
+        Change{"Animation", [](DrawChanges& f) { f.brick->AddComponent<Animator>(Bob()); }, 5},
         Change{"CameraShake",
-               [](DrawChanges& f) { f.camera->SetShakeOffset({0.1f, 0, 0}); }, 1},
+               [](DrawChanges& f) {
+                   f.camera->SetShakeOffset({0.1f, 0, 0});
+               },
+               1},
         Change{"CameraBackground",
-               [](DrawChanges& f) { f.camera->SetBackgroundColor({0, 0, 0, 1}); }, 1},
+               [](DrawChanges& f) {
+                   f.camera->SetBackgroundColor({0, 0, 0, 1});
+               },
+               1},
         // Seen only through the preview texture's camera.
         Change{"PreviewCharacter",
-               [](DrawChanges& f) { f.character->SetPosition({500, 0.25f, 0}); }, 1},
+               [](DrawChanges& f) {
+                   f.character->SetPosition({500, 0.25f, 0});
+               },
+               1},
         Change{"WindowResize",
                [](DrawChanges& f) {
-                   SDL_SetWindowSize(
-                       SDL_RenderGetWindow(f.driver.GetRender().NativeRenderer()), 600,
-                       1000);
+                   SDL_SetWindowSize(SDL_RenderGetWindow(f.driver.GetRender().NativeRenderer()),
+                                     600, 1000);
                },
                1},
         Change{"WindowExposed",
@@ -184,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                    f.driver.HandleEvent(event);
                },
                1},
-        Change{"DrawRequested", [](DrawChanges& f) { f.driver.GetRender().RequestDraw(); },
-               1}),
+        Change{"DrawRequested", [](DrawChanges& f) { f.driver.GetRender().RequestDraw(); }, 1}),
     [](const ::testing::TestParamInfo<Change>& change) { return std::string(change.param.name); });
 
 TEST_F(DrawChanges, AScreenshotAskedOfAStillFrameIsDrawnAndWritten) {
