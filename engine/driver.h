@@ -9,7 +9,7 @@
 //                   to the engine's target frame rate when vsync does not do it.
 //                   It draws only frames whose picture changed (DrawPolicy::WhenChanged,
 //                   engine/render.h); after a frame that showed nothing new it sleeps on events
-//                   until the next delayed call falls due, or at most 0.2 s so that what
+//                   until the next delayed call falls due, or at most 0.125 s so that what
 //                   updates poll (a countdown) still shows, or only to the next frame's slot
 //                   while tweens or routines run. While anything moves, every frame draws at
 //                   the display rate. An expose or a resize draws again.

@@ -13,9 +13,11 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 constexpr float kLongestFrame = 0.25f;  // a frame that took longer (a drag, a debugger) counts so
 // The longest sleep after a frame that showed nothing new. Updates poll what they show (the
-// main menu refreshes its countdown every fifth frame): five of these make a second. Shorter
-// than kLongestFrame, so game time still follows the clock exactly.
-constexpr double kLongestStillWait = 0.2;
+// main menu refreshes its countdown every fifth frame), so frames keep coming, 8 a second. The
+// frame after a sleep lasts as long in game time, and the physics stage catches up at most 8
+// fixed steps of 1/60 s in one frame: a longer sleep would lose time of bodies that move
+// where nobody sees them.
+constexpr double kLongestStillWait = 0.125;
 
 float TargetFramePeriod() {
     const int fps = time::TargetFrameRate();
