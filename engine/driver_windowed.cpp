@@ -223,9 +223,8 @@ void WindowedDriver::WaitWhileStill() {
     if (engine.GetTweens().RunningCount() == 0 && engine.GetRoutines().Size() == 0) {
         double wait = kLongestStillWait;
         if (const std::optional<double> due = engine.GetScheduler().NextDue()) {
-            // The next frame starts at now + delta in game time (a frame lasts its measured time).
-            const Clock& clock = engine.GetClock();
-            wait = std::clamp(*due - (clock.now + static_cast<double>(clock.delta)), 0.0, wait);
+            // The next frame's game time is this one's plus its measured length: the sleep.
+            wait = std::clamp(*due - engine.GetClock().now, 0.0, wait);
         }
         wakeAt = std::max(wakeAt, now + static_cast<Uint64>(wait * static_cast<double>(frequency)));
     }
