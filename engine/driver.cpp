@@ -82,9 +82,12 @@ bool Driver::Step() {
         return false;
     }
     engine_.RunFrame(NextFrameTime());
-    // A frame the render system did not draw (DrawPolicy::WhenAsked) has nothing to show.
-    if (render_->Policy() == DrawPolicy::EveryFrame || render_->DrewLastFrame()) {
+    // A frame the render system did not draw has nothing new to show: the last one stays.
+    if (render_->DrewLastFrame()) {
         Present();
+        ++presentedFrames_;
+    } else if (render_->Policy() == DrawPolicy::WhenChanged) {
+        WaitWhileStill();
     }
     return true;
 }
@@ -151,6 +154,10 @@ void Driver::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event);
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            RedrawWhenChanged();
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (event.key.repeat == 0) {
@@ -179,14 +186,26 @@ void Driver::HandleEvent(const SDL_Event& event) {
     HandleOwnEvent(event);
 }
 
+void Driver::RedrawWhenChanged() {
+    // What the window shows may be gone, though the game's picture is the same.
+    if (render_ && render_->Policy() == DrawPolicy::WhenChanged) {
+        render_->RequestDraw();
+    }
+}
+
 void Driver::HandleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            RedrawWhenChanged();
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
             SetSuspended(true);
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
+            RedrawWhenChanged();
             SetSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

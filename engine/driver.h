@@ -7,6 +7,12 @@
 //                   borderless fullscreen. Accelerated renderer with vsync, software renderer
 //                   when that fails. Frame time is measured (at most 0.25 s); frames are paced
 //                   to the engine's target frame rate when vsync does not do it.
+//                   It draws only frames whose picture changed (DrawPolicy::WhenChanged,
+//                   engine/render.h); after a frame that showed nothing new it sleeps on events
+//                   until the next delayed call falls due, or at most 0.125 s so that what
+//                   updates poll (a countdown) still shows, or only to the next frame's slot
+//                   while tweens or routines run. While anything moves, every frame draws at
+//                   the display rate. An expose or a resize draws again.
 //   HeadlessDriver  SDL's offscreen (or dummy) video driver, dummy audio, software renderer,
 //                   no vsync, a 720x1280 window that is never shown; a fixed frame time
 //                   (1/60 s unless set), so runs with the same inputs are the same run.
@@ -84,6 +90,9 @@ public:
     // Feeds one SDL event as the loop does (tests use this in place of a real window).
     void HandleEvent(const SDL_Event& event);
 
+    // Frames presented so far (a frame not drawn is not presented).
+    long long PresentedFrames() const { return presentedFrames_; }
+
 protected:
     explicit Driver(Engine& engine);
     // Registers the systems once window and renderer exist (called by the derived constructor).
@@ -96,6 +105,9 @@ protected:
     virtual void Present();
     // The loop is suspended: waits for the next event (or a short while) and hands it on.
     virtual void WaitWhileSuspended() = 0;
+    // A frame under DrawPolicy::WhenChanged showed nothing new: a driver that keeps real time
+    // may wait for an event here (it hands it on) until the game needs another frame.
+    virtual void WaitWhileStill() {}
     // Events only one kind of driver acts on (fullscreen keys, controllers).
     virtual void HandleOwnEvent(const SDL_Event& event) {}
     virtual void OnResume() {}
@@ -107,6 +119,8 @@ protected:
 private:
     void HandleWindowEvent(const SDL_Event& event);
     void HandlePointerEvent(const SDL_Event& event);
+    // Under DrawPolicy::WhenChanged, draws the next frame even if its picture is the same.
+    void RedrawWhenChanged();
 
     Engine& engine_;
     InputSystem input_;
@@ -120,6 +134,7 @@ private:
     long long activeFinger_ = -1;  // the touch finger that drives the pointer, -1 when none
     bool quitRequested_ = false;
     bool suspended_ = false;
+    long long presentedFrames_ = 0;
 };
 
 class WindowedDriver final : public Driver {
@@ -127,8 +142,9 @@ public:
     struct Options {
         std::string title = "brickhop";
         bool vsync = true;
-        bool fullscreen = false;     // start in borderless fullscreen
-        bool forceSoftware = false;  // skip the accelerated renderer
+        bool fullscreen = false;      // start in borderless fullscreen
+        bool forceSoftware = false;   // skip the accelerated renderer
+        bool drawOnlyChanges = true;  // DrawPolicy::WhenChanged; false draws every frame
     };
     explicit WindowedDriver(Engine& engine) : WindowedDriver(engine, Options{}) {}
     WindowedDriver(Engine& engine, Options options);
@@ -145,8 +161,12 @@ private:
     float NextFrameTime() override;
     void Present() override;
     void WaitWhileSuspended() override;
+    void WaitWhileStill() override;
     void HandleOwnEvent(const SDL_Event& event) override;
     void OnResume() override;
+    // Moves the pacing schedule on by one frame and returns when that frame is due
+    // (performance counter), or 0 when frames are not paced.
+    unsigned long long NextSlot();
 
     Options options_;
     std::string rendererName_;
@@ -156,6 +176,7 @@ private:
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the window's size before fullscreen
     unsigned long long lastFrameCounter_ = 0;     // performance counter at the previous frame
     unsigned long long nextDeadline_ = 0;         // when the next frame is due (pacing)
+    unsigned long long startCounter_ = 0;         // performance counter when the window opened
     std::vector<void*> controllers_;              // SDL_GameController*, kept in SDL's order
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/driver.h"
 #include "engine/log.h"
@@ -11,6 +12,12 @@ namespace engine {
 namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 constexpr float kLongestFrame = 0.25f;  // a frame that took longer (a drag, a debugger) counts so
+// The longest sleep after a frame that showed nothing new. Updates poll what they show (the
+// main menu refreshes its countdown every fifth frame), so frames keep coming, 8 a second. The
+// frame after a sleep lasts as long in game time, and the physics stage catches up at most 8
+// fixed steps of 1/60 s in one frame: a longer sleep would lose time of bodies that move
+// where nobody sees them.
+constexpr double kLongestStillWait = 0.125;
 
 float TargetFramePeriod() {
     const int fps = time::TargetFrameRate();
@@ -86,11 +93,21 @@ WindowedDriver::WindowedDriver(Engine& engine, Options options)
     rendererName_ = info.name ? info.name : "unknown";
     vsyncActive_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     Attach(window, renderer);
+    if (options_.drawOnlyChanges) {
+        GetRender().SetPolicy(DrawPolicy::WhenChanged);
+    }
+    startCounter_ = SDL_GetPerformanceCounter();
     log::Info(Format("Window {0}x{1} (drawable {2}x{3}), renderer {4}, vsync {5}", width, height,
                      ScreenWidth(), ScreenHeight(), rendererName_, vsyncActive_ ? "on" : "off"));
 }
 
 WindowedDriver::~WindowedDriver() {
+    if (startCounter_ != 0) {
+        const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
+                               static_cast<double>(SDL_GetPerformanceFrequency());
+        log::Info(Format("Window: {0} frames presented of {1} run in {2} ms", PresentedFrames(),
+                         GetEngine().GetClock().frame, static_cast<long long>(seconds * 1000)));
+    }
     Detach();
     for (void* controller : controllers_) {
         SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
@@ -166,27 +183,55 @@ float WindowedDriver::NextFrameTime() {
     return std::clamp(dt, 0.0f, kLongestFrame);
 }
 
-void WindowedDriver::Present() {
-    SDL_RenderPresent(renderer_);
-    // Vsync may pace to another rate than the target, or not at all (a virtual display, the
-    // software renderer): wait out the rest of the frame's slot on a steady schedule.
+unsigned long long WindowedDriver::NextSlot() {
     const int fps = time::TargetFrameRate();
     if (fps <= 0) {
-        return;
+        return 0;
     }
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 period = frequency / static_cast<Uint64>(fps);
-    Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 period = SDL_GetPerformanceFrequency() / static_cast<Uint64>(fps);
+    const Uint64 now = SDL_GetPerformanceCounter();
     if (nextDeadline_ == 0 || now > nextDeadline_ + period) {
         nextDeadline_ = now;  // first frame, or far behind: start the schedule again
     }
     nextDeadline_ += period;
-    if (now < nextDeadline_) {
+    return nextDeadline_;
+}
+
+void WindowedDriver::Present() {
+    SDL_RenderPresent(renderer_);
+    // Vsync may pace to another rate than the target, or not at all (a virtual display, the
+    // software renderer): wait out the rest of the frame's slot on a steady schedule.
+    const Uint64 due = NextSlot();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now < due) {
         // Whole milliseconds, rounded down: waking a little early beats missing a vsync.
-        const Uint64 ms = (nextDeadline_ - now) * 1000 / frequency;
+        const Uint64 ms = (due - now) * 1000 / SDL_GetPerformanceFrequency();
         if (ms > 0) {
             SDL_Delay(static_cast<Uint32>(ms));
         }
+    }
+}
+
+void WindowedDriver::WaitWhileStill() {
+    // Never sooner than the next frame's slot: a still frame keeps the display rate at most.
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    Uint64 wakeAt = std::max<Uint64>(NextSlot(), now);
+    Engine& engine = GetEngine();
+    // Tweens and routines may change the picture on any frame (a tween after an interval, a
+    // routine that waits): while they run, frames keep the display rate.
+    if (engine.GetTweens().RunningCount() == 0 && engine.GetRoutines().Size() == 0) {
+        double wait = kLongestStillWait;
+        if (const std::optional<double> due = engine.GetScheduler().NextDue()) {
+            // The next frame's game time is this one's plus its measured length: the sleep.
+            wait = std::clamp(*due - engine.GetClock().now, 0.0, wait);
+        }
+        wakeAt = std::max(wakeAt, now + static_cast<Uint64>(wait * static_cast<double>(frequency)));
+    }
+    const Uint64 ms = (wakeAt - now) * 1000 / frequency;
+    SDL_Event event;
+    if (ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(ms))) {
+        HandleEvent(event);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/internal/render_context.h"
+#include "engine/internal/render_digest.h"
 #include "engine/internal/render_gpu_texture.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -55,6 +56,26 @@ internal::ViewMapping MappingOf(const Camera& camera) {
             static_cast<float>(camera.TargetWidth()), height};
 }
 
+// The renderables `camera` draws, in drawing order, into `out`.
+void SeenBy(const Camera& camera, const std::vector<Renderable*>& all,
+            std::vector<Renderable*>& out) {
+    out.clear();
+    for (Renderable* r : all) {
+        if (camera.DrawsLayer(r->GetNode().Layer())) {
+            out.push_back(r);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Renderable* a, const Renderable* b) {
+        return a->SortingOrder() < b->SortingOrder();
+    });
+}
+
+// Overlays draw in design pixels over the whole design screen.
+internal::ViewMapping OverlayMapping() {
+    return {kDesignWidth * 0.5f, kDesignHeight * 0.5f, 1.0f, static_cast<float>(kDesignWidth),
+            static_cast<float>(kDesignHeight)};
+}
+
 // Draws what `camera` sees onto the current render target; returns how many it drew.
 int DrawCamera(SDL_Renderer* renderer, bool software, const Camera& camera,
                const std::vector<Renderable*>& all, std::vector<Renderable*>& scratch) {
@@ -70,15 +91,7 @@ int DrawCamera(SDL_Renderer* renderer, bool software, const Camera& camera,
         SDL_RenderFillRect(renderer, &all_);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     }
-    scratch.clear();
-    for (Renderable* r : all) {
-        if (camera.DrawsLayer(r->GetNode().Layer())) {
-            scratch.push_back(r);
-        }
-    }
-    std::stable_sort(scratch.begin(), scratch.end(), [](const Renderable* a, const Renderable* b) {
-        return a->SortingOrder() < b->SortingOrder();
-    });
+    SeenBy(camera, all, scratch);
     internal::SdlRenderContext context(renderer, MappingOf(camera), software);
     for (Renderable* r : scratch) {
         r->Render(context);
@@ -96,6 +109,51 @@ void LayOut(Overlay& overlay) {
     if (auto* canvas = dynamic_cast<Canvas*>(&overlay); canvas && canvas->IsRootCanvas()) {
         canvas->UpdateLayout();
     }
+}
+
+// What this frame would draw, as a digest (engine/internal/render_digest.h), walked in the
+// order drawing walks it; none when the calls cannot tell the picture.
+std::optional<std::uint64_t> DigestFrame(SDL_Renderer* renderer,
+                                         const std::vector<Camera*>& targetCameras,
+                                         const std::vector<Camera*>& screenCameras, bool worldShows,
+                                         std::span<Overlay* const> overlays,
+                                         const std::vector<Renderable*>& all,
+                                         std::vector<Renderable*>& scratch) {
+    internal::FrameDigest digest;
+    internal::DigestContext context(digest);
+    int size[2] = {0, 0};
+    SDL_GetRendererOutputSize(renderer, &size[0], &size[1]);
+    digest.AddValue(size);
+    auto view = [&](const Camera& camera, std::uint64_t target) {
+        digest.AddValue(target);
+        digest.AddValue(camera.ClearMode());
+        digest.AddValue(camera.BackgroundColor());
+        const int targetSize[2] = {camera.TargetWidth(), camera.TargetHeight()};
+        digest.AddValue(targetSize);
+        context.BeginView(MappingOf(camera));
+        SeenBy(camera, all, scratch);
+        for (Renderable* r : scratch) {
+            r->Render(context);
+        }
+    };
+    for (const Camera* camera : targetCameras) {
+        if (camera->ClearMode() == CameraClear::Nothing) {
+            return std::nullopt;  // its texture's picture also holds the frames before
+        }
+        view(*camera, internal::TextureIdentity(camera->TargetTexture().get()));
+    }
+    digest.AddValue(worldShows);
+    if (worldShows) {
+        for (const Camera* camera : screenCameras) {
+            view(*camera, 0);
+        }
+    }
+    context.BeginView(OverlayMapping());
+    for (Overlay* overlay : overlays) {
+        overlay->DrawOverlay(context);
+        context.SetClip(nullptr);
+    }
+    return digest.Value();
 }
 
 Image ReadTarget(SDL_Renderer* renderer, int width, int height) {
@@ -142,9 +200,9 @@ void RenderSystem::Draw() {
         contents.overlays.begin(), contents.overlays.end(),
         [](const Overlay* a, const Overlay* b) { return a->OverlayOrder() < b->OverlayOrder(); });
 
-    drewLastFrame_ =
-        policy_ == DrawPolicy::EveryFrame || drawRequested_ || !pendingScreenshots_.empty();
+    const bool asked = drawRequested_ || !pendingScreenshots_.empty();
     drawRequested_ = false;
+    drewLastFrame_ = policy_ != DrawPolicy::WhenAsked || asked;
     if (!drewLastFrame_) {
         // The canvases' walk moves nodes (a canvas follows its camera, a rect follows its
         // parent's), and the game sees those moves: a frame not drawn still takes them, in the
@@ -197,8 +255,23 @@ void RenderSystem::Draw() {
     ByDepth(targetCameras);
     ByDepth(screenCameras);
 
-    int drawn = 0;
     std::vector<Renderable*> scratch;
+    if (policy_ == DrawPolicy::WhenChanged) {
+        const std::optional<std::uint64_t> digest =
+            DigestFrame(renderer_, targetCameras, screenCameras, worldShows, overlays,
+                        contents.renderables, scratch);
+        if (!asked && digest && digest == lastDigest_) {
+            // The same picture as the one shown: the digest's walk has laid the canvases out.
+            drewLastFrame_ = false;
+            drawnLastFrame_ = 0;
+            return;
+        }
+        lastDigest_ = digest;
+    } else {
+        lastDigest_.reset();
+    }
+
+    int drawn = 0;
     for (Camera* camera : targetCameras) {
         internal::GpuTexture* gpu = internal::AsGpu(camera->TargetTexture().get());
         SDL_Texture* target = gpu ? gpu->Bind(renderer_) : nullptr;
@@ -217,11 +290,7 @@ void RenderSystem::Draw() {
         }
     }
 
-    internal::SdlRenderContext overlayContext(
-        renderer_,
-        {kDesignWidth * 0.5f, kDesignHeight * 0.5f, 1.0f, static_cast<float>(kDesignWidth),
-         static_cast<float>(kDesignHeight)},
-        software_);
+    internal::SdlRenderContext overlayContext(renderer_, OverlayMapping(), software_);
     for (Overlay* overlay : overlays) {
         overlay->DrawOverlay(overlayContext);
         overlayContext.SetClip(nullptr);

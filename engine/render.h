@@ -22,6 +22,15 @@
 // the frames drawn. What only drawing finds (a text that cannot be rendered, a texture that
 // cannot be uploaded) is logged only on a drawn frame.
 //
+// Drawing only when the picture changes (DrawPolicy::WhenChanged, the windowed driver's): before
+// rastering, the frame's draw list is walked through a digest of every draw call's arguments
+// (engine/internal/render_digest.h); a frame whose digest equals the last drawn frame's would
+// show the same picture, and is neither drawn nor presented. A changed text, a tween's step, an
+// animation's frame, a moved camera or a resized window all change the calls, so they draw.
+// A frame asked for (a screenshot, RequestDraw: the driver asks after an expose) always draws,
+// and so does one with a texture camera that draws over what is there (CameraClear::Nothing),
+// whose picture its calls cannot tell.
+//
 // Each camera draws the live Renderables on the layers of its culling mask, sorted by sorting
 // order; equal orders keep scene order (depth first over the roots), so drawing is stable.
 //
@@ -80,8 +89,9 @@ private:
 
 // Which frames the render system draws.
 enum class DrawPolicy : std::uint8_t {
-    EveryFrame,  // the default
-    WhenAsked,   // frames with a screenshot requested for them, or asked with RequestDraw
+    EveryFrame,   // the default
+    WhenAsked,    // frames with a screenshot requested for them, or asked with RequestDraw
+    WhenChanged,  // frames whose picture differs from the last drawn one's, and those asked for
 };
 
 class RenderSystem final : public System {
@@ -95,13 +105,16 @@ public:
     // The running render system, or null.
     static RenderSystem* Current();
 
-    // The Draw stage; under DrawPolicy::WhenAsked a frame nothing asked for is laid out only.
+    // The Draw stage; a frame the policy does not draw is laid out only.
     void Draw() override;
 
     DrawPolicy Policy() const { return policy_; }
-    void SetPolicy(DrawPolicy policy) { policy_ = policy; }
-    // Under DrawPolicy::WhenAsked, draws the coming Draw stage (this frame's, when asked before
-    // or during it).
+    void SetPolicy(DrawPolicy policy) {
+        policy_ = policy;
+        lastDigest_.reset();
+    }
+    // Draws the coming Draw stage (this frame's, when asked before or during it) whatever the
+    // policy.
     void RequestDraw() { drawRequested_ = true; }
     // Whether the last Draw stage drew (always, under DrawPolicy::EveryFrame).
     bool DrewLastFrame() const { return drewLastFrame_; }
@@ -130,6 +143,8 @@ private:
     DrawPolicy policy_ = DrawPolicy::EveryFrame;
     bool drawRequested_ = false;
     bool drewLastFrame_ = false;
+    // DrawPolicy::WhenChanged: the digest of the last drawn frame; none when it had none.
+    std::optional<std::uint64_t> lastDigest_;
     RenderSystem* previous_ = nullptr;
 };
 

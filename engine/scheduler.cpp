@@ -30,6 +30,16 @@ bool Scheduler::Cancel(CallId id) {
     return true;
 }
 
+std::optional<double> Scheduler::NextDue() const {
+    std::optional<double> earliest;
+    for (const Delayed& call : delayed_) {
+        if (!earliest || call.due < *earliest) {
+            earliest = call.due;
+        }
+    }
+    return earliest;
+}
+
 void Scheduler::AfterFrame(std::function<void()> fn, const Object* owner) {
     afterFrame_.push_back({owner ? owner->Id() : ObjectId{}, std::move(fn)});
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/object.h"
@@ -24,6 +25,8 @@ public:
     void AfterFrame(std::function<void()> fn, const Object* owner = nullptr);
 
     std::size_t PendingDelayed() const { return delayed_.size(); }
+    // The game time at which the earliest delayed call falls due; none when none waits.
+    std::optional<double> NextDue() const;
 
     // Frame stages.
     void RunDueCalls();

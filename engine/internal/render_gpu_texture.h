@@ -4,6 +4,8 @@
 // that outlives the renderer must not free its SDL texture a second time).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,12 +34,24 @@ public:
     virtual bool OpaqueIn(const RectI& region) const { return false; }
     // Whether the texture holds pixels of its own in memory (beside the renderer's copy).
     virtual bool HoldsPixels() const { return false; }
+    // Names these pixels among all textures ever made: a texture made where a freed one was
+    // gets another identity, so what a frame draws can be told apart by identities alone
+    // (engine/internal/render_digest.h). Whatever changes a texture's pixels in place calls
+    // PixelsChanged. A render texture's pixels are those its camera draws, known from them.
+    std::uint64_t Identity() const { return identity_; }
+    void PixelsChanged() { identity_ = NextIdentity(); }
 
 protected:
     // Makes the SDL texture on `renderer`; null (after logging why) when it cannot.
     virtual SDL_Texture* Upload(SDL_Renderer* renderer) = 0;
 
 private:
+    static std::uint64_t NextIdentity() {
+        static std::atomic<std::uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    std::uint64_t identity_ = NextIdentity();
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
     SDL_Renderer* failedOn_ = nullptr;  // a failed upload is not retried on the same renderer

@@ -1,5 +1,5 @@
-// Drawing only the frames asked for (DrawPolicy::WhenAsked) must leave the scene as drawing
-// would: the canvases' layout still runs on a frame that is not drawn.
+// Drawing only some frames (DrawPolicy::WhenAsked, DrawPolicy::WhenChanged) must leave the scene
+// as drawing would: the canvases' layout still runs on a frame that is not drawn.
 #include <gtest/gtest.h>
 
 #include "engine/camera.h"
@@ -50,10 +50,18 @@ TEST_P(DrawPolicyLayoutTest, ACanvasFollowsItsCameraAndARectItsParentOnEveryFram
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, DrawPolicyLayoutTest,
-                         ::testing::Values(DrawPolicy::EveryFrame, DrawPolicy::WhenAsked),
+                         ::testing::Values(DrawPolicy::EveryFrame, DrawPolicy::WhenAsked,
+                                           DrawPolicy::WhenChanged),
                          [](const ::testing::TestParamInfo<DrawPolicy>& policy) {
-                             return policy.param == DrawPolicy::EveryFrame ? "EveryFrame"
-                                                                           : "WhenAsked";
+                             switch (policy.param) {
+                                 case DrawPolicy::EveryFrame:
+                                     return "EveryFrame";
+                                 case DrawPolicy::WhenAsked:
+                                     return "WhenAsked";
+                                 case DrawPolicy::WhenChanged:
+                                     return "WhenChanged";
+                             }
+                             return "";
                          });
 
 }  // namespace

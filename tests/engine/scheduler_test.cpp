@@ -50,6 +50,22 @@ TEST_F(SchedulerTest, DueCallsRunInDueOrderAndOwnedCallsDieWithTheirOwner) {
     EXPECT_EQ(order, "aAb");
 }
 
+// What a driver sleeping between frames wakes for.
+TEST_F(SchedulerTest, NextDueIsTheEarliestWaitingCall) {
+    Scheduler& calls = engine.GetScheduler();
+    engine.RunFrame(kDt);
+    EXPECT_FALSE(calls.NextDue().has_value());
+    const double now = time::Now();
+    calls.Delay(0.5f, [] {});
+    const CallId soon = calls.Delay(0.2f, [] {});
+    ASSERT_TRUE(calls.NextDue().has_value());
+    EXPECT_DOUBLE_EQ(*calls.NextDue(), now + 0.2f);
+    calls.Cancel(soon);
+    EXPECT_DOUBLE_EQ(*calls.NextDue(), now + 0.5f);
+    engine.RunFrame(1.0f);
+    EXPECT_FALSE(calls.NextDue().has_value());
+}
+
 TEST_F(SchedulerTest, AfterFrameRunsOnceAfterDrawingOfTheSameFrame) {
     int runs = 0;
     scheduler::AfterFrame([&] {

@@ -1,6 +1,7 @@
 // Opens the real windowed driver (on Xvfb under ctest), presents frames of a small scene with a
 // sprite, toggles fullscreen with F11, and writes a screenshot; fails unless the window opened
-// at the expected size and the screenshot shows more than one colour.
+// at the expected size, the screenshot shows more than one colour, and a still scene is
+// presented only when it changes.
 //
 // Usage: window_test SCREENSHOT.png [--software]
 #include <SDL.h>
@@ -115,6 +116,13 @@ int main(int argc, char** argv) {
 
     driver.GetRender().RequestScreenshot(shotPath);
     driver.Run(1);
+    // The scene stands still: its frames run but show nothing new, until something moves.
+    const long long presented = driver.PresentedFrames();
+    driver.Run(5);
+    Check(driver.PresentedFrames() == presented, "frames of a still scene are not presented");
+    brick->SetPosition({0, 1, 0});
+    driver.Run(1);
+    Check(driver.PresentedFrames() == presented + 1, "a moved sprite is presented");
     const auto shot = engine::Image::Load(shotPath);
     Check(shot.has_value(), "the screenshot decodes");
     if (shot) {
