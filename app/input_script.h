@@ -12,6 +12,25 @@
 //   at F screenshot FILE
 //   at F quit
 //
+// The lines a session record adds (app/session_record.h writes them; a hand-written script
+// may use them too): the raw input as the game received it, and what a replay needs besides.
+//
+//   at F pointer down|up|move X Y   the pointer pressed, released or moved at design X Y
+//   at F key NAME down|up           one key edge (also "keycode N down|up" for a key that
+//                                   has no name)
+//   at F pad BUTTON down|up         a controller button (South, East, Start, DpadUp, ...)
+//   at F releaseall                 everything held let go (the window lost the keyboard)
+//   at F frametime S                frames from F on last S seconds
+//   at F clock bootid|boot|wall V   a reading of the reward box's clock sources, from F on
+//   at F log warning|error TEXT     a message the session's input sources logged
+//   at F check DIGEST               the game state's digest after frame F
+//   at F end                        the session ended after frame F
+//   seed N                          the seed of the random source
+//   build TEXT                      the build that made the record
+//
+// TEXT and a boot id are one word: bytes that are spaces, controls, '%' or '#' are written as
+// %XX (EncodeWord, DecodeWord).
+//
 // '#' starts a comment; blank lines are skipped; a UTF-8 byte order mark at the start is
 // allowed. Frames count from 1, the first frame of the run, and never go down from one line to
 // the next: a script is a timeline, and a frame lower than the line before it is a typo far
@@ -24,6 +43,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -34,15 +54,27 @@
 namespace app {
 
 struct ScriptEvent {
-    enum class Kind { TapField, TapPath, TapXY, Key, Focus, Show, Screenshot, Quit };
+    enum class Kind {
+        TapField, TapPath, TapXY, Key, Focus, Show, Screenshot, Quit,
+        // Session record lines.
+        Pointer, PointerMove, KeyEdge, Pad, ReleaseAll, FrameTime, Clock, Log, Check, End,
+    };
+    enum class ClockKind { BootId, Boot, Wall };
     int frame = 0;
     Kind kind = Kind::Quit;
     std::string view, field;  // TapField; view also for Show
     std::string childPath;    // TapField: names below the field's node ("RoleItem2"), or empty
     std::string path;         // TapPath (node path), Screenshot (file)
-    float x = 0, y = 0;       // TapXY
+    float x = 0, y = 0;       // TapXY, Pointer, PointerMove
     engine::Key key = engine::Key::Unknown;
     bool focused = false;  // Focus
+    bool down = false;     // Pointer, KeyEdge, Pad
+    engine::PadButton button = engine::PadButton::South;
+    float seconds = 0;           // FrameTime
+    ClockKind clock = ClockKind::Boot;
+    long long number = 0;        // Clock (boot, wall)
+    std::string text;            // Clock (boot id), Log (the message), Check (the digest)
+    bool error = false;          // Log: an error, else a warning
     int line = 0;          // where it came from, for messages
 };
 
@@ -59,7 +91,14 @@ struct ScriptError {
 struct ParsedScript {
     std::vector<ScriptEvent> events;  // the good lines, in file (and so frame) order
     std::vector<ScriptError> errors;  // every refused line, by line number
+    std::optional<unsigned> seed;     // a "seed" line
+    std::string build;                // a "build" line
 };
+
+// One word for any text: spaces, control bytes, '%' and '#' as %XX. The empty text stays empty.
+std::string EncodeWord(std::string_view text);
+// Back again; false when a '%' is not followed by two hex digits.
+bool DecodeWord(std::string_view word, std::string& text);
 
 // The most a script file may hold. A hand-written or generated script of a long session is a
 // few kilobytes; a megabyte is some forty thousand lines.
