@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -111,12 +112,24 @@ std::string StartRecordFile(const std::string& folder, std::int64_t now, int kee
     for (std::size_t i = 0; i + room < kept.size(); ++i) {
         fs::remove(kept[i], ec);
     }
-    const std::string stem = (fs::path(folder) / ("session-" + UtcStamp(now))).string();
-    std::string path = stem + ".record";
-    for (int n = 2; fs::exists(path, ec); ++n) {
-        path = stem + "-" + std::to_string(n) + ".record";
+    // A serial after the time, one past the highest of that second, keeps sessions of one
+    // second in the order they began.
+    const std::string stem = "session-" + UtcStamp(now) + "-";
+    int serial = 0;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(stem) && name.ends_with(".record")) {
+            serial = std::max(serial, std::atoi(name.c_str() + stem.size()));
+        }
     }
-    return path;
+    if (serial >= 999) {
+        engine::log::Warning("Session record: a thousand records of one second in " + folder +
+                             "; this session keeps no record");
+        return {};
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%03d.record", stem.c_str(), serial + 1);
+    return (fs::path(folder) / name).string();
 }
 
 SessionRecorder::~SessionRecorder() {

@@ -18,7 +18,7 @@
 // leaves a record that replays up to its last whole line: the reader drops a last line cut off
 // mid-way.
 //
-// Every session keeps its record in the data folder, RecordsFolder(): session-<UTC time>.record,
+// Every session keeps its record in the data folder, RecordsFolder(): session-<UTC time>-N.record,
 // the newest kRecordsKept of them (older ones are removed when a new session starts).
 // `--record FILE` writes the same lines to FILE too.
 //
@@ -53,8 +53,9 @@ std::string BuildIdentity(const std::string& packagePath);
 // The folder of kept records in a data folder.
 std::string RecordsFolder(const std::string& dataDir);
 // A new record's path in `folder` (made if missing), named by the UTC time `now` (seconds since
-// 1970; -N added when taken), after removing the oldest records so that, with the new one,
-// `keep` remain. Empty (logged) when the folder cannot be made.
+// 1970) and a serial within that second (session-20270104-110202-001.record, so names sort as
+// sessions began), after removing the oldest records so that, with the new one, `keep` remain.
+// Empty (logged) when the folder cannot be made.
 std::string StartRecordFile(const std::string& folder, std::int64_t now, int keep = kRecordsKept);
 
 class SessionRecorder {
