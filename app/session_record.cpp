@@ -238,7 +238,12 @@ void SessionRecorder::Clock(int frame, ScriptEvent::ClockKind kind, std::int64_t
             if (!bootIdSeen_ || text != lastBootId_) {
                 bootIdSeen_ = true;
                 lastBootId_ = text;
-                Write(at + "bootid" + (text.empty() ? "" : " " + EncodeWord(text)));
+                std::string line = at + "bootid";
+                if (!text.empty()) {
+                    line += ' ';
+                    line += EncodeWord(text);
+                }
+                Write(line);
             }
             break;
         case ScriptEvent::ClockKind::Boot:
