@@ -120,6 +120,9 @@ bool GameApp::Boot() {
         return false;
     }
     engine::Store::OpenCurrent(PathUtility::SerializablePath());
+    if (!options_.replay.empty() && !StartFromRecordedStore()) {
+        return false;
+    }
     const unsigned seed = options_.seed ? *options_.seed : std::random_device{}();
     engine::random::Seed(seed);
     engine::log::Info(engine::Format("Random seed {0}", seed));
@@ -242,6 +245,7 @@ bool GameApp::ReadScript() {
         options_.frames = options_.frames > 0 ? std::min(options_.frames, last) : last;
         options_.seed = *loaded.seed;
         recordBuild_ = loaded.build;
+        recordStore_ = std::move(loaded.store);
     }
     ScriptHooks hooks;
     hooks.viewNode = &GameApp::ViewNode;
@@ -283,6 +287,27 @@ bool GameApp::ReadScript() {
     return true;
 }
 
+bool GameApp::StartFromRecordedStore() {
+    engine::Store& store = engine::Store::Current();
+    std::string error;
+    if (!store.FilePath().empty() && !ReadStoreRows(store.FilePath(), error).empty()) {
+        engine::log::Error("Replay: the data folder " + PathUtility::SerializablePath() +
+                           " already holds a save; a replay starts from the save its record "
+                           "holds: give it a new --data-dir");
+        scriptFault_ = true;
+        return false;
+    }
+    engine::Store::Batch batch(store);
+    for (const StoredRow& row : recordStore_) {
+        if (row.isText) {
+            store.SetText(row.key, row.text);
+        } else {
+            store.SetInt(row.key, static_cast<int>(row.number));
+        }
+    }
+    return batch.Commit();
+}
+
 bool GameApp::StartRecord(unsigned seed) {
     const bool replay = !options_.replay.empty();
     if (replay || !options_.record.empty()) {
@@ -300,8 +325,18 @@ bool GameApp::StartRecord(unsigned seed) {
         }
     }
     files.push_back(Absolute(options_.record));
+    // The save as this session found it: a replay starts from it.
+    std::vector<StoredRow> store;
+    if (const std::string& file = engine::Store::Current().FilePath(); !file.empty()) {
+        std::string error;
+        store = ReadStoreRows(file, error);
+        if (!error.empty()) {
+            engine::log::Warning("Session record: the save store could not be read (" + error +
+                                 "); the record starts from an empty one");
+        }
+    }
     auto recorder = std::make_unique<SessionRecorder>();
-    if (recorder->Open(files, build_, seed)) {
+    if (recorder->Open(files, build_, seed, store)) {
         recorder_ = std::move(recorder);
     }
     if (recorder_ || replay) {

@@ -40,6 +40,7 @@
 
 #include "app/command_line.h"
 #include "app/data_folder_lock.h"
+#include "app/input_script.h"
 #include "app/run_report.h"
 #include "ui/save_failure_tip.h"
 
@@ -60,7 +61,6 @@ class Autoplay;
 class RecordedClockSource;
 class ScriptRunner;
 class SessionRecorder;
-struct ScriptEvent;
 
 class GameApp {
 public:
@@ -116,6 +116,7 @@ private:
     bool StartEngine();
     bool ReadScript();
     bool StartRecord(unsigned seed);
+    bool StartFromRecordedStore();
     void HookRecord();
     void Check(const ScriptEvent& event);
     void SaidByInput();
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<engine::LogCapture> inputLog_;  // what the input sources say, per frame
     std::optional<float> scriptFrameTime_;
     std::string build_, recordBuild_;
+    std::vector<StoredRow> recordStore_;
     bool diverged_ = false;
 };
 

@@ -240,6 +240,25 @@ std::string NotText(std::string_view line) {
 }
 
 std::string ParseHeader(const std::vector<std::string>& w, ParsedScript& script) {
+    if (w[0] == "store") {
+        StoredRow row;
+        const bool text = w.size() >= 3 && w[2] == "text" && w.size() <= 4;
+        const bool number = w.size() == 4 && w[2] == "int";
+        if ((!text && !number) || !DecodeWord(w[1], row.key) || row.key.empty()) {
+            return "store takes a key and int N, or text and the text as one word";
+        }
+        row.isText = text;
+        if (number) {
+            auto [end, ec] = std::from_chars(w[3].data(), w[3].data() + w[3].size(), row.number);
+            if (ec != std::errc() || end != w[3].data() + w[3].size()) {
+                return "store KEY int takes a whole number";
+            }
+        } else if (w.size() == 4 && !DecodeWord(w[3], row.text)) {
+            return "store: a '%' in the text is not followed by two hex digits";
+        }
+        script.store.push_back(std::move(row));
+        return {};
+    }
     if (w[0] == "seed") {
         long long seed = -1;
         if (w.size() == 2) {
@@ -345,7 +364,7 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
         if (words.empty()) {
             continue;
         }
-        if (words[0] == "seed" || words[0] == "build") {
+        if (words[0] == "seed" || words[0] == "build" || words[0] == "store") {
             if (std::string fault = ParseHeader(words, script); !fault.empty()) {
                 refuse(std::move(fault));
             }

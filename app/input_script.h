@@ -27,6 +27,7 @@
 //   at F end                        the session ended after frame F
 //   seed N                          the seed of the random source
 //   build TEXT                      the build that made the record
+//   store KEY int N | text [TEXT]   a value the save store held when the session began
 //
 // TEXT and a boot id are one word: bytes that are spaces, controls, '%' or '#' are written as
 // %XX (EncodeWord, DecodeWord).
@@ -88,11 +89,21 @@ struct ScriptError {
     }
 };
 
+// A value of the save store as a record notes it.
+struct StoredRow {
+    std::string key;
+    bool isText = false;
+    long long number = 0;  // an int
+    std::string text;      // a text
+    bool operator==(const StoredRow&) const = default;
+};
+
 struct ParsedScript {
     std::vector<ScriptEvent> events;  // the good lines, in file (and so frame) order
     std::vector<ScriptError> errors;  // every refused line, by line number
     std::optional<unsigned> seed;     // a "seed" line
     std::string build;                // a "build" line
+    std::vector<StoredRow> store;     // the "store" lines
 };
 
 // One word for any text: spaces, control bytes, '%' and '#' as %XX. The empty text stays empty.

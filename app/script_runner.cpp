@@ -373,6 +373,7 @@ std::string LoadInputScript(const std::string& path, int lastFrame, LoadedScript
     script.events = std::move(parsed.events);
     script.seed = parsed.seed;
     script.build = std::move(parsed.build);
+    script.store = std::move(parsed.store);
     return {};
 }
 

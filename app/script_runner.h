@@ -114,6 +114,7 @@ struct LoadedScript {
     std::vector<ScriptEvent> events;
     std::optional<unsigned> seed;
     std::string build;
+    std::vector<StoredRow> store;
     bool cutShort = false;  // a record whose last line had no line end (dropped)
 };
 // The same for a script or, with `record`, a session record (app/session_record.h): read with

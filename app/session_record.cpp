@@ -1,6 +1,7 @@
 #include "app/session_record.h"
 
 #include <elf.h>
+#include <sqlite3.h>
 #include <link.h>
 #include <sys/stat.h>
 
@@ -132,6 +133,42 @@ std::string StartRecordFile(const std::string& folder, std::int64_t now, int kee
     return (fs::path(folder) / name).string();
 }
 
+std::vector<StoredRow> ReadStoreRows(const std::string& path, std::string& error) {
+    std::vector<StoredRow> rows;
+    error.clear();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : "cannot be opened";
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv ORDER BY key", -1, &stmt, nullptr) !=
+        SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            StoredRow row;
+            const auto* key = sqlite3_column_text(stmt, 0);
+            row.key = key ? reinterpret_cast<const char*>(key) : "";
+            const int kind = sqlite3_column_type(stmt, 1);
+            if (kind == SQLITE_INTEGER) {
+                row.number = sqlite3_column_int64(stmt, 1);
+            } else if (kind == SQLITE_TEXT) {
+                row.isText = true;
+                row.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+            } else {
+                continue;
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
 SessionRecorder::~SessionRecorder() {
     for (File& f : files_) {
         std::fclose(f.file);
@@ -139,7 +176,7 @@ SessionRecorder::~SessionRecorder() {
 }
 
 bool SessionRecorder::Open(const std::vector<std::string>& paths, const std::string& build,
-                           unsigned seed) {
+                           unsigned seed, const std::vector<StoredRow>& store) {
     for (const std::string& path : paths) {
         if (path.empty()) {
             continue;
@@ -157,6 +194,19 @@ bool SessionRecorder::Open(const std::vector<std::string>& paths, const std::str
     Write("# brickhop session record: replay it with brickhop --replay FILE --data-dir DIR");
     Write("build " + build);
     Write("seed " + std::to_string(seed));
+    for (const StoredRow& row : store) {
+        std::string line = "store " + EncodeWord(row.key);
+        if (row.isText) {
+            line += " text";
+            if (!row.text.empty()) {
+                line += ' ';
+                line += EncodeWord(row.text);
+            }
+        } else {
+            line += " int " + std::to_string(row.number);
+        }
+        Write(line);
+    }
     Flush();
     return true;
 }

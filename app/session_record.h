@@ -3,6 +3,8 @@
 //
 // A record holds, in this order of appearance:
 //   build TEXT / seed N                 the build's identity and the random seed
+//   store KEY int N | text TEXT         the save store as the session found it (a replay starts
+//                                       from it, in a data folder of its own)
 //   at F frametime S                    the frame time, whenever it changes (a window's vary)
 //   at F pointer|key|keycode|pad|releaseall ...   every input event as the input queue took
 //                                       it (design coordinates), before frame F
@@ -58,6 +60,11 @@ std::string RecordsFolder(const std::string& dataDir);
 // Empty (logged) when the folder cannot be made.
 std::string StartRecordFile(const std::string& folder, std::int64_t now, int keep = kRecordsKept);
 
+// The rows of the store file at `path` (ints and texts; values of other kinds, which only a
+// hand edit makes, are left out), read through a read-only connection beside the game's own.
+// Empty `error` when it could be read.
+std::vector<StoredRow> ReadStoreRows(const std::string& path, std::string& error);
+
 class SessionRecorder {
 public:
     SessionRecorder() = default;
@@ -67,7 +74,8 @@ public:
 
     // Opens the files (any of them may be empty: not written) and writes the header. False when
     // none could be opened (logged).
-    bool Open(const std::vector<std::string>& paths, const std::string& build, unsigned seed);
+    bool Open(const std::vector<std::string>& paths, const std::string& build, unsigned seed,
+              const std::vector<StoredRow>& store = {});
     bool IsOpen() const { return !files_.empty(); }
 
     // Lines of the next frame to run, kept until it starts.

@@ -117,6 +117,7 @@ TEST_F(SessionRecordTest, ARecordedSessionReplaysToTheSameReportSceneAndStore) {
         int frames;
         bool autoplay;
         const char* script;
+        bool onASave = false;  // a session before it left coins, a best score and roles
     };
     const Case cases[] = {
         {"scripted", 1500, false,
@@ -128,9 +129,19 @@ TEST_F(SessionRecordTest, ARecordedSessionReplaysToTheSameReportSceneAndStore) {
          "at 760 key 1\nat 800 key 1\nat 840 key 2\nat 880 key 1\n"
          "at 1200 show uiSetview\n"},
         {"autoplay", 4000, true, nullptr},
+        {"second session", 2500, true, nullptr, true},
     };
     for (const Case& c : cases) {
         app::Options recorded = Session(std::string(c.name) + "-recorded", c.frames);
+        if (c.onASave) {
+            app::Options before = recorded;
+            before.autoplay = true;
+            before.autoplayMiss = 0.5f;
+            before.frames = 3000;
+            before.seed = 11;
+            ASSERT_EQ(Play(before).exitCode, 0);
+            ASSERT_NE(StoreRows(recorded.dataDir).find("GradeHighesKey"), std::string::npos);
+        }
         recorded.autoplay = c.autoplay;
         recorded.autoplayMiss = 0.3f;
         if (c.script) {
@@ -143,6 +154,8 @@ TEST_F(SessionRecordTest, ARecordedSessionReplaysToTheSameReportSceneAndStore) {
         ASSERT_NE(record.find("\nat " + std::to_string(c.frames) + " end\n"), std::string::npos)
             << c.name;
         ASSERT_NE(record.find(" check "), std::string::npos) << c.name;
+        EXPECT_EQ(record.find("\nstore GradeHighesKey int ") != std::string::npos, c.onASave)
+            << c.name;
 
         const Outcome replayed = Play(Replay(std::string(c.name) + "-replayed", recorded.record));
         EXPECT_EQ(replayed.exitCode, 0) << c.name;
@@ -265,6 +278,7 @@ TEST_F(SessionRecordTest, ARecordThatCannotBePlayedIsRefusedBeforeTheFirstFrame)
         {"seed 1\nat 1 log error bad%zzword\n", "line 2: log: a '%' in the message"},
         {"seed 1\nat 1 frametime 0.016\xff\n", "line 2: byte 0xFF at column 21"},
         {"seed 1\nbuild x\n", "it holds no frame to replay"},
+        {"seed 1\nstore CoinKey int many\nat 3 end\n", "line 2: store KEY int takes a whole"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -280,6 +294,17 @@ TEST_F(SessionRecordTest, ARecordThatCannotBePlayedIsRefusedBeforeTheFirstFrame)
         EXPECT_TRUE(said) << c.text;
         EXPECT_FALSE(fs::exists(fs::path(options.dataDir) / "store.db")) << c.text;
     }
+    // A replay starts from the save its record holds, never on top of one it would change.
+    app::Options earlier = Session("earlier", 200);
+    earlier.autoplay = true;
+    ASSERT_EQ(Play(earlier).exitCode, 0);
+    const std::string save = StoreRows(earlier.dataDir);
+    app::Options onTop = Replay("on-top", Write("fine.record", "seed 1\nat 5 end\n"));
+    onTop.dataDir = earlier.dataDir;
+    LogCapture log;
+    EXPECT_EQ(Play(onTop).exitCode, 2);
+    EXPECT_EQ(StoreRows(earlier.dataDir), save);
+    EXPECT_EQ(log.CountOf(LogLevel::Error), 1u);
 }
 
 // Each session keeps its record in the data folder; the newest five stay.
