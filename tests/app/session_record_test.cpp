@@ -304,7 +304,10 @@ TEST_F(SessionRecordTest, ARecordThatCannotBePlayedIsRefusedBeforeTheFirstFrame)
     LogCapture log;
     EXPECT_EQ(Play(onTop).exitCode, 2);
     EXPECT_EQ(StoreRows(earlier.dataDir), save);
-    EXPECT_EQ(log.CountOf(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Replay: the data folder " + earlier.dataDir +
+                                 " already holds a save; a replay starts from the save its "
+                                 "record holds: give it a new --data-dir"));
 }
 
 // Each session keeps its record in the data folder; the newest five stay.
