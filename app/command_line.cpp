@@ -141,7 +141,8 @@ view class or bind field the game does not know, a line after the quit or past -
 one error line naming the file and the line, and the game exits with status 2 before its first
 frame. A line that finds nothing when its frame comes (a view not loaded, no node at a path)
 ends the run the same way, with status 2, after saving as a normal exit does; a tap on a
-control that is there but hidden or covered lands where a finger's would, and the run goes on.
+control that is there but hidden, inactive or covered is logged as an error naming the line,
+lands where a finger's would, and the run goes on.
 
 A record is an input script with the lines a replay needs (the seed, the build, frame times,
 raw pointer, key and pad events, focus, clock readings, state checks every 60 frames):
