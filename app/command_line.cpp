@@ -145,7 +145,7 @@ control that is there but hidden, inactive or covered is logged as an error nami
 lands where a finger's would, and the run goes on.
 
 A record is an input script with the lines a replay needs (the seed, the build, frame times,
-raw pointer, key and pad events, focus, clock readings, state checks every 60 frames):
+raw pointer, key and pad events, focus, clock readings, state checks every 300 frames):
   at F pointer down|up|move X Y   at F key NAME down|up   at F keycode N down|up
   at F pad BUTTON down|up         at F releaseall         at F frametime S
   at F clock bootid|boot|wall V   at F log warning|error TEXT

@@ -21,7 +21,7 @@
 // Every session is recorded (app/session_record.h): the seed, each frame's time and every input
 // as the input queue took it, into the data folder's records and --record's file. --replay
 // plays a record through the script runner instead of a script and the bot, headless, with the
-// record's seed and frame times, and compares the state digest the record noted every 60
+// record's seed and frame times, and compares the state digest the record noted every 300
 // frames; the first difference is one error line and the exit code 3.
 //
 // The app makes and owns the one home of the game's shared state (engine::Services: the UI

@@ -45,7 +45,10 @@
 namespace app {
 
 inline constexpr int kRecordsKept = 5;
-inline constexpr int kCheckEvery = 60;  // frames between two state checks
+// Frames between two state checks. A digest dumps the whole scene, some five frames' work
+// (7.5 million instructions), so one every 300 frames costs under 2% of a headless run; a
+// replay that has left its record stays off it, so sparse checks still catch it.
+inline constexpr int kCheckEvery = 300;
 
 // The build's identity in one word: the game binary's GNU build id (its file's size and time
 // when it has none) and the MD5 of the application package, which both decide how a record

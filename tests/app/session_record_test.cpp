@@ -225,7 +225,7 @@ TEST_F(SessionRecordTest, AReplayThatLeavesTheRecordSaysSoOnceAndExitsWithThree)
     recorded.record = dir_.File("made.record");
     ASSERT_EQ(Play(recorded).exitCode, 0);
     const std::string record = Slurp(recorded.record);
-    const std::size_t check = record.find("at 120 check ");
+    const std::size_t check = record.find("at 300 check ");
     ASSERT_NE(check, std::string::npos);
     std::string spoiled = record;
     spoiled.replace(check + 13, 4, "0000");
@@ -255,7 +255,7 @@ TEST_F(SessionRecordTest, AReplayThatLeavesTheRecordSaysSoOnceAndExitsWithThree)
         int said = 0;
         for (const engine::LogEntry& entry : log.Entries()) {
             if (entry.level == LogLevel::Error &&
-                entry.message.find("the game's state left the record's at frame 120") !=
+                entry.message.find("the game's state left the record's at frame 300") !=
                     std::string::npos) {
                 ++said;
                 EXPECT_NE(entry.message.find(c.says), std::string::npos) << entry.message;
