@@ -318,8 +318,8 @@ bool GameApp::StartRecord(unsigned seed) {
         // A replay keeps no record of its own unless asked: it is a session already kept.
         const auto now = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::system_clock::now().time_since_epoch());
-        files.push_back(StartRecordFile(RecordsFolder(PathUtility::SerializablePath()),
-                                        now.count()));
+        files.push_back(
+            StartRecordFile(RecordsFolder(PathUtility::SerializablePath()), now.count()));
         if (build_.empty()) {
             build_ = BuildIdentity(PathUtility::AssetsPath());
         }
@@ -390,15 +390,17 @@ void GameApp::Check(const ScriptEvent& event) {
         return;
     }
     diverged_ = true;
-    const std::string at = "replay of " + options_.replay + ": the game's state left the record's at frame " +
-                           std::to_string(event.frame) + " (line " + std::to_string(event.line) + ")";
+    const std::string at =
+        "replay of " + options_.replay + ": the game's state left the record's at frame " +
+        std::to_string(event.frame) + " (line " + std::to_string(event.line) + ")";
     if (!recordBuild_.empty() && recordBuild_ != build_) {
         engine::log::Error(at + ": the record was made by build " + recordBuild_ +
                            ", which plays it differently from this build, " + build_ +
                            "; what follows is not the recorded session");
     } else {
-        engine::log::Error(at + ", on the build that made it: a replay that should have been the "
-                                "same was not");
+        engine::log::Error(at +
+                           ", on the build that made it: a replay that should have been the "
+                           "same was not");
     }
 }
 

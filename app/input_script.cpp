@@ -53,8 +53,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
         return true;
     };
     if (action == "pointer") {
-        if (!want(3) || (w[3] != "down" && w[3] != "up" && w[3] != "move") ||
-            !ToFloat(w[4], e.x) || !ToFloat(w[5], e.y)) {
+        if (!want(3) || (w[3] != "down" && w[3] != "up" && w[3] != "move") || !ToFloat(w[4], e.x) ||
+            !ToFloat(w[5], e.y)) {
             return "pointer takes down, up or move and two numbers: X Y";
         }
         e.kind = w[3] == "move" ? ScriptEvent::Kind::PointerMove : ScriptEvent::Kind::Pointer;
@@ -73,8 +73,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
         int code = 0;
         if (!want(2) || !ToInt(w[3], code) || code < 1 || code >= engine::kKeyCount ||
             !upOrDown(w[4], e.down)) {
-            return "keycode takes a key number from 1 to " +
-                   std::to_string(engine::kKeyCount - 1) + " and down or up";
+            return "keycode takes a key number from 1 to " + std::to_string(engine::kKeyCount - 1) +
+                   " and down or up";
         }
         e.kind = ScriptEvent::Kind::KeyEdge;
         e.key = static_cast<engine::Key>(code);

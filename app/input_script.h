@@ -55,11 +55,13 @@
 namespace app {
 
 struct ScriptEvent {
+    // clang-format off
     enum class Kind {
         TapField, TapPath, TapXY, Key, Focus, Show, Screenshot, Quit,
         // Session record lines.
         Pointer, PointerMove, KeyEdge, Pad, ReleaseAll, FrameTime, Clock, Log, Check, End,
     };
+    // clang-format on
     enum class ClockKind { BootId, Boot, Wall };
     int frame = 0;
     Kind kind = Kind::Quit;
@@ -71,11 +73,11 @@ struct ScriptEvent {
     bool focused = false;  // Focus
     bool down = false;     // Pointer, KeyEdge, Pad
     engine::PadButton button = engine::PadButton::South;
-    float seconds = 0;           // FrameTime
+    float seconds = 0;  // FrameTime
     ClockKind clock = ClockKind::Boot;
-    long long number = 0;        // Clock (boot, wall)
-    std::string text;            // Clock (boot id), Log (the message), Check (the digest)
-    bool error = false;          // Log: an error, else a warning
+    long long number = 0;  // Clock (boot, wall)
+    std::string text;      // Clock (boot id), Log (the message), Check (the digest)
+    bool error = false;    // Log: an error, else a warning
     int line = 0;          // where it came from, for messages
 };
 

@@ -75,8 +75,8 @@ void ScriptRunner::BeforeFrame(int frame, engine::Input& input) {
 }
 
 void ScriptRunner::Fail(const ScriptEvent& event, const std::string& reason) {
-    fault_ = LineName(event) + ": " + reason + " at frame " +
-             std::to_string(event.frame) + "; the script stops here";
+    fault_ = LineName(event) + ": " + reason + " at frame " + std::to_string(event.frame) +
+             "; the script stops here";
     engine::log::Error(fault_);
 }
 
@@ -236,10 +236,9 @@ void ScriptRunner::TapControl(const ScriptEvent& event, engine::Node& target) {
     } else {
         const engine::Graphic* hit = engine::ui::Raycast(point);
         const engine::PointerHandler* handler = engine::ui::PressTargetAt(point);
-        const bool reaches =
-            (hit && SelfOrBelow(hit->GetNode(), target)) ||
-            (handler && (SelfOrBelow(handler->GetNode(), target) ||
-                         target.IsChildOf(&handler->GetNode())));
+        const bool reaches = (hit && SelfOrBelow(hit->GetNode(), target)) ||
+                             (handler && (SelfOrBelow(handler->GetNode(), target) ||
+                                          target.IsChildOf(&handler->GetNode())));
         if (!hit) {
             miss = "is hidden: nothing takes a tap at its centre " + at;
         } else if (!reaches) {

@@ -1,8 +1,8 @@
 #include "app/session_record.h"
 
 #include <elf.h>
-#include <sqlite3.h>
 #include <link.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -256,7 +256,8 @@ void SessionRecorder::Show(const std::string& viewClass) {
 
 void SessionRecorder::Log(const engine::LogEntry& entry) {
     if (entry.level != engine::LogLevel::Info) {
-        Pending(std::string("log ") + (entry.level == engine::LogLevel::Error ? "error " : "warning ") +
+        Pending(std::string("log ") +
+                (entry.level == engine::LogLevel::Error ? "error " : "warning ") +
                 EncodeWord(entry.message));
     }
 }

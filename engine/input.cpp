@@ -97,9 +97,9 @@ std::string_view KeyName(Key key) {
 
 namespace {
 constexpr std::string_view kPadButtonNames[kPadButtonCount] = {
-    "South",      "East",          "West",   "North",    "Back",     "Guide",     "Start",
-    "LeftStick",  "RightStick",    "LeftShoulder", "RightShoulder", "DpadUp", "DpadDown",
-    "DpadLeft",   "DpadRight",
+    "South",         "East",   "West",      "North",      "Back",
+    "Guide",         "Start",  "LeftStick", "RightStick", "LeftShoulder",
+    "RightShoulder", "DpadUp", "DpadDown",  "DpadLeft",   "DpadRight",
 };
 }  // namespace
 

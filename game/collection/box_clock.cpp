@@ -33,11 +33,12 @@ std::int64_t SystemBoxClockSource::WallClock() {
     return static_cast<std::int64_t>(now.tv_sec);
 }
 
-BoxClock::BoxClock(std::shared_ptr<BoxClockSource> source)
-    : source_(std::move(source)) {
+BoxClock::BoxClock(std::shared_ptr<BoxClockSource> source) : source_(std::move(source)) {
     if (!source_) {
-        const BoxClockSourceChoice* chosen = engine::Services::Current().Find<BoxClockSourceChoice>();
-        source_ = chosen && chosen->source ? chosen->source : std::make_shared<SystemBoxClockSource>();
+        const BoxClockSourceChoice* chosen =
+            engine::Services::Current().Find<BoxClockSourceChoice>();
+        source_ =
+            chosen && chosen->source ? chosen->source : std::make_shared<SystemBoxClockSource>();
     }
 }
 

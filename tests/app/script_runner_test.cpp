@@ -104,8 +104,9 @@ TEST_P(ScriptRunnerHiddenTest, ATapOnAControlAPlayerCouldNotTapIsAnErrorAndStill
     c.prepare(*ok, &coverClicks);
     LogCapture log;
     EXPECT_EQ(Play("at 1 key 1\nat 2 tap uiDemoView.OkBtn\nat 4 quit\n", 5), "");
-    const std::string expected = std::string("input script demo.txt line 2: the control \"OkBtn\" ") +
-                                 c.error + " at frame 2; the tap lands there as a finger's would";
+    const std::string expected =
+        std::string("input script demo.txt line 2: the control \"OkBtn\" ") + c.error +
+        " at frame 2; the tap lands there as a finger's would";
     EXPECT_EQ(log.CountOf(LogLevel::Error), c.error[0] ? 1u : 0u);
     if (c.error[0]) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, expected)) << log.Entries().front().message;
@@ -117,23 +118,24 @@ TEST_P(ScriptRunnerHiddenTest, ATapOnAControlAPlayerCouldNotTapIsAnErrorAndStill
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptRunnerHiddenTest,
-    ::testing::Values(
-        HiddenCase{"shown", [](Button&, int*) {}, "", 1, 0},
-        HiddenCase{"inactive", [](Button& ok, int*) { ok.GetNode().SetActive(false); },
-                   "is inactive", 0, 0},
-        HiddenCase{"covered",
-                   [](Button& ok, int* coverClicks) {
-                       uitest::UiTest::MakeButton("Cover", *ok.GetNode().Parent(), {0, -300},
-                                                  {400, 300}, coverClicks);
-                   },
-                   "is covered by \"Cover\" at its centre (360, 340)", 0, 1},
-        HiddenCase{"closed view",
-                   [](Button& ok, int*) {
-                       auto* group = ok.GetNode().Parent()->AddComponent<CanvasGroup>();
-                       group->SetAlpha(0);
-                       group->SetBlocksRaycasts(false);
-                   },
-                   "is hidden (the canvas group on \"uiDemoView\")", 0, 0}),
+    ::testing::Values(HiddenCase{"shown", [](Button&, int*) {}, "", 1, 0},
+                      HiddenCase{"inactive",
+                                 [](Button& ok, int*) { ok.GetNode().SetActive(false); },
+                                 "is inactive", 0, 0},
+                      HiddenCase{"covered",
+                                 [](Button& ok, int* coverClicks) {
+                                     uitest::UiTest::MakeButton("Cover", *ok.GetNode().Parent(),
+                                                                {0, -300}, {400, 300}, coverClicks);
+                                 },
+                                 "is covered by \"Cover\" at its centre (360, 340)", 0, 1},
+                      HiddenCase{"closed view",
+                                 [](Button& ok, int*) {
+                                     auto* group =
+                                         ok.GetNode().Parent()->AddComponent<CanvasGroup>();
+                                     group->SetAlpha(0);
+                                     group->SetBlocksRaycasts(false);
+                                 },
+                                 "is hidden (the canvas group on \"uiDemoView\")", 0, 0}),
     [](const auto& param) {
         std::string name = param.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

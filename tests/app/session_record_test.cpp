@@ -247,8 +247,8 @@ TEST_F(SessionRecordTest, AReplayThatLeavesTheRecordSaysSoOnceAndExitsWithThree)
             text.replace(build, text.find('\n', build) - build, "exe-old.package-old");
         }
         LogCapture log;
-        const Outcome replayed =
-            Play(Replay(std::string("spoiled-") + (c.otherBuild ? "b" : "a"), Write("s.record", text)));
+        const Outcome replayed = Play(
+            Replay(std::string("spoiled-") + (c.otherBuild ? "b" : "a"), Write("s.record", text)));
         EXPECT_EQ(replayed.exitCode, 3) << c.name;
         EXPECT_TRUE(replayed.diverged) << c.name;
         EXPECT_EQ(replayed.frames, 400) << c.name;
@@ -364,8 +364,8 @@ TEST(SessionRecordFiles, NamesFollowTheOrderOfSessionsAndOnlyRecordsRotate) {
 
 TEST(SessionRecordFiles, AWordCarriesAnyTextAndComesBack) {
     for (const std::string& text : {std::string(""), std::string("plain"),
-                                   std::string("two words # not a comment\n%\t\x01 end"),
-                                   std::string("\xE5\xBC\x80\xE5\xA7\x8B")}) {
+                                    std::string("two words # not a comment\n%\t\x01 end"),
+                                    std::string("\xE5\xBC\x80\xE5\xA7\x8B")}) {
         const std::string word = app::EncodeWord(text);
         EXPECT_EQ(word.find_first_of(" #\n\t"), std::string::npos) << word;
         std::string back;
