@@ -126,6 +126,9 @@ TEST_F(SessionRecordTest, ARecordedSessionReplaysToTheSameReportSceneAndStore) {
          "at 450 tap uiMainView.EndlessModelBtn\n"
          "at 600 key 1\nat 640 key 2\nat 700 key 1\n"
          "at 720 focus lost\nat 730 focus gained\n"
+         "at 740 frametime 0.025\nat 745 pad South down\nat 746 pad South up\n"
+         "at 748 pointer move 100 900\nat 749 key LeftShift down\nat 750 releaseall\n"
+         "at 755 keycode 89 down\nat 756 keycode 89 up\nat 758 frametime 0.0125\n"
          "at 760 key 1\nat 800 key 1\nat 840 key 2\nat 880 key 1\n"
          "at 1200 show uiSetview\n"},
         {"autoplay", 4000, true, nullptr},
