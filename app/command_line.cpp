@@ -150,8 +150,8 @@ raw pointer, key and pad events, focus, clock readings, state checks every 300 f
   at F pad BUTTON down|up         at F releaseall         at F frametime S
   at F clock bootid|boot|wall V   at F log warning|error TEXT
   at F check DIGEST               at F end                seed N    build TEXT
-It is read with a script's checks; a last line cut off (a crash) is dropped and the replay
-runs up to the last whole line. A replay whose state leaves the record's says so in one error
+It is read with a script's checks (up to 64 MiB, a window's record notes every frame); a last
+line cut off (a crash) is dropped and the replay runs up to the last whole line. A replay whose state leaves the record's says so in one error
 line (naming the build that made it when that is another) and exits with status 3.
 
 Exit status: 0 a good run; 1 the game could not start or an output could not be written; 2 a

@@ -406,7 +406,7 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
     return script;
 }
 
-std::string ReadInputScript(const std::string& path, std::string& text) {
+std::string ReadInputScript(const std::string& path, std::string& text, std::size_t maxBytes) {
     text.clear();
     // The status first: opening a FIFO would wait for a writer, and a device may never end.
     struct stat status {};
@@ -428,12 +428,12 @@ std::string ReadInputScript(const std::string& path, std::string& text) {
         }
         return "is a device, not a script file";
     };
-    const std::string cap =
-        "past the " + std::to_string(kMaxScriptBytes / 1024 / 1024) + " MiB a script may hold";
+    const std::string cap = "past the " + std::to_string(maxBytes / 1024 / 1024) + " MiB " +
+                            (maxBytes == kMaxScriptBytes ? "a script" : "a record") + " may hold";
     if (std::string fault = notAFile(status); !fault.empty()) {
         return fault;
     }
-    if (static_cast<unsigned long long>(status.st_size) > kMaxScriptBytes) {
+    if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
         return "is " + std::to_string(status.st_size) + " bytes, " + cap;
     }
     // Non-blocking, and checked again once open: the path may have been swapped meanwhile.
@@ -458,7 +458,7 @@ std::string ReadInputScript(const std::string& path, std::string& text) {
             fault = "cannot be read: " + SystemError(errno);
         } else if (got == 0) {
             break;
-        } else if (text.size() + static_cast<std::size_t>(got) > kMaxScriptBytes) {
+        } else if (text.size() + static_cast<std::size_t>(got) > maxBytes) {
             fault = "grew while read, " + cap;
         } else {
             text.append(buffer, static_cast<std::size_t>(got));

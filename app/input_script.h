@@ -116,6 +116,9 @@ bool DecodeWord(std::string_view word, std::string& text);
 // The most a script file may hold. A hand-written or generated script of a long session is a
 // few kilobytes; a megabyte is some forty thousand lines.
 inline constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+// The most a session record may hold: a window's record notes every frame's time, some 1.5 KiB
+// a second, so 64 MiB is about ten hours of play (the recorder stops writing there).
+inline constexpr std::size_t kMaxRecordBytes = 64 * 1024 * 1024;
 
 // Parses script text. `lastFrame` > 0 is the run's last frame (--frames): a line after it would
 // never run and is refused, as is a line after the frame of a quit line.
@@ -123,9 +126,10 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame = 0);
 
 // Reads a script file whole into `text`, without blocking and without reading past the cap:
 // the path must name a regular file (not a folder, FIFO, device or socket, which are refused
-// from their status before anything is opened) of at most kMaxScriptBytes. Empty on success,
+// from their status before anything is opened) of at most `maxBytes`. Empty on success,
 // else the reason ("is a folder, not a script file").
-std::string ReadInputScript(const std::string& path, std::string& text);
+std::string ReadInputScript(const std::string& path, std::string& text,
+                            std::size_t maxBytes = kMaxScriptBytes);
 
 // The one line that reports a script's faults: the first (by line) with the file and the line
 // number, and how many more there are.

@@ -349,7 +349,8 @@ std::string LoadInputScript(const std::string& path, int lastFrame, LoadedScript
     script = {};
     const std::string kind = record ? "session record " : "input script ";
     std::string text;
-    if (std::string fault = ReadInputScript(path, text); !fault.empty()) {
+    if (std::string fault = ReadInputScript(path, text, record ? kMaxRecordBytes : kMaxScriptBytes);
+        !fault.empty()) {
         return kind + path + ": " + fault;
     }
     if (record && !text.empty() && text.back() != '\n') {

@@ -337,6 +337,20 @@ void SessionRecorder::End(int frames) {
 }
 
 void SessionRecorder::Write(const std::string& line) {
+    if (files_.empty()) {
+        return;
+    }
+    bytes_ += line.size() + 1;
+    if (bytes_ > kMaxRecordBytes) {
+        engine::log::Warning(engine::Format(
+            "Session record: {0} MiB written, as much as a record may hold; it stops here",
+            kMaxRecordBytes / 1024 / 1024));
+        for (File& f : files_) {
+            std::fclose(f.file);
+        }
+        files_.clear();
+        return;
+    }
     for (File& f : files_) {
         if (f.file && (std::fputs(line.c_str(), f.file) < 0 || std::fputc('\n', f.file) == EOF)) {
             engine::log::Warning("Session record: cannot write " + f.path +

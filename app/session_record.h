@@ -25,7 +25,8 @@
 // `--record FILE` writes the same lines to FILE too.
 //
 // Failing safe: a record that cannot be made is logged as a warning and the game goes on
-// without it; a write that fails stops that file (logged once).
+// without it; a write that fails stops that file (logged once), and so does reaching
+// kMaxRecordBytes (the record then replays up to its last frame).
 #pragma once
 
 #include <cstdint>
@@ -107,6 +108,7 @@ private:
     };
     std::vector<File> files_;
     std::vector<std::string> pending_;
+    std::size_t bytes_ = 0;  // written so far, against kMaxRecordBytes
     std::optional<float> frameTime_;
     std::string lastBootId_;
     std::optional<std::int64_t> lastBoot_, lastWall_;

@@ -297,6 +297,22 @@ TEST_F(SessionRecordTest, ARecordThatCannotBePlayedIsRefusedBeforeTheFirstFrame)
         EXPECT_TRUE(said) << c.text;
         EXPECT_FALSE(fs::exists(fs::path(options.dataDir) / "store.db")) << c.text;
     }
+    // A record may be longer than a script (a window's notes every frame's time), to its own cap.
+    std::string longRecord = "seed 1\n";
+    while (longRecord.size() <= app::kMaxScriptBytes) {
+        longRecord += "at 1 pointer move 100 100\n";
+    }
+    longRecord += "at 2 end\n";
+    EXPECT_EQ(Play(Replay("long", Write("long.record", longRecord))).exitCode, 0);
+    const std::string huge = Write("huge.record", "seed 1\n");
+    fs::resize_file(huge, app::kMaxRecordBytes + 1);
+    {
+        LogCapture log;
+        EXPECT_EQ(Play(Replay("huge", huge)).exitCode, 2);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "session record " + huge + ": is " +
+                                                      std::to_string(app::kMaxRecordBytes + 1) +
+                                                      " bytes, past the 64 MiB a record may hold"));
+    }
     // A replay starts from the save its record holds, never on top of one it would change.
     app::Options earlier = Session("earlier", 200);
     earlier.autoplay = true;
