@@ -116,8 +116,8 @@ bool DecodeWord(std::string_view word, std::string& text);
 // The most a script file may hold. A hand-written or generated script of a long session is a
 // few kilobytes; a megabyte is some forty thousand lines.
 inline constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
-// The most a session record may hold: a window's record notes every frame's time, some 1.5 KiB
-// a second, so 64 MiB is about ten hours of play (the recorder stops writing there).
+// The most a session record may hold: a window's record notes every frame's time, some 2 KiB
+// a second, so 64 MiB is some nine hours of play (the recorder stops writing there).
 inline constexpr std::size_t kMaxRecordBytes = 64 * 1024 * 1024;
 
 // Parses script text. `lastFrame` > 0 is the run's last frame (--frames): a line after it would
