@@ -1,18 +1,23 @@
 // Session records: sessions recorded and played back in process from this build's packed
 // content, each into a fresh data folder; what a replay gives is compared byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/game_app.h"
 #include "app/session_record.h"
 #include "engine/log.h"
+#include "support/spawn_game.h"
 #include "support/temp_dir.h"
 
 namespace record_test {
@@ -218,6 +223,40 @@ TEST_F(SessionRecordTest, ARecordCutOffMidLineReplaysUpToItsLastWholeLine) {
         return rows.erase(anchor, rows.find('\n', anchor) + 1 - anchor);
     };
     EXPECT_EQ(withoutClock(replayed.store), withoutClock(original.store));
+}
+
+// The game binary killed mid-session: its record, flushed frame by frame, replays headless up
+// to where the kill left it, through every state check it holds.
+TEST_F(SessionRecordTest, AKilledSessionsRecordReplaysUpToTheKill) {
+    const std::string record = dir_.File("killed.record");
+    const pid_t pid = testing_support::SpawnGame({"--headless", "--seed", "7", "--autoplay",
+                                                  "--autoplay-miss", "0.3", "--data-dir",
+                                                  dir_.File("session-data"), "--record", record});
+    ASSERT_GT(pid, 0);
+    // Killed once three checks (900 frames) are in the file.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto checks = [&] {
+        const std::string text = Slurp(record);
+        std::size_t count = 0;
+        for (std::size_t at = text.find(" check "); at != std::string::npos;
+             at = text.find(" check ", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    while (checks() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the session ended before the kill";
+    ASSERT_GE(checks(), 3u);
+
+    const Outcome replayed = Play(Replay("killed", record));
+    EXPECT_EQ(replayed.exitCode, 0);
+    EXPECT_FALSE(replayed.diverged);
+    EXPECT_GE(replayed.frames, 900);
 }
 
 // A replay whose state leaves the record's says so in one line, naming the build that made the
