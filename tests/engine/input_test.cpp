@@ -33,7 +33,9 @@ struct EdgeCase {
     std::vector<Edge> expected;
 };
 // Test names show the case by its name.
-void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InputEdges : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -98,6 +100,43 @@ TEST(Input, EventsWaitForTheNextFrameAndReleaseAllLetsGo) {
     EXPECT_FALSE(input.KeyHeld(Key::Num1));
     EXPECT_TRUE(input.PointerReleased());
     EXPECT_EQ(input.PointerPosition(), (Vec2{300, 400}));
+}
+
+// What an observer hears, fed to another input, gives that input the same frame; unknown keys
+// and buttons are heard by no one.
+TEST(Input, AnObserverHearsEveryEventAndWhatItHeardPlaysAgain) {
+    std::vector<Input::Event> heard;
+    Input recorded;
+    recorded.SetObserver([&](const Input::Event& event) { heard.push_back(event); });
+    recorded.InjectKey(Key::Unknown, true);
+    recorded.InjectButton(static_cast<engine::PadButton>(engine::kPadButtonCount), true);
+    recorded.InjectKey(Key::Num2, true);
+    recorded.InjectButton(engine::PadButton::Start, true);
+    recorded.InjectPointer({100, 200}, true);
+    recorded.InjectPointerMove({120, 210});
+    recorded.BeginFrame();
+    recorded.InjectReleaseAll();
+    ASSERT_EQ(heard.size(), 5u);
+    Input replayed;
+    for (std::size_t i = 0; i < 4; ++i) {
+        replayed.Inject(heard[i]);
+    }
+    replayed.BeginFrame();
+    EXPECT_TRUE(replayed.KeyDown(Key::Num2));
+    EXPECT_TRUE(replayed.ButtonDown(engine::PadButton::Start));
+    EXPECT_TRUE(replayed.PointerPressed());
+    EXPECT_EQ(replayed.PointerPosition(), recorded.PointerPosition());
+    replayed.Inject(heard[4]);
+    recorded.BeginFrame();
+    replayed.BeginFrame();
+    EXPECT_TRUE(replayed.KeyUp(Key::Num2) && replayed.ButtonUp(engine::PadButton::Start));
+    EXPECT_EQ(replayed.PointerReleased(), recorded.PointerReleased());
+    for (int i = 0; i < engine::kPadButtonCount; ++i) {
+        const auto button = static_cast<engine::PadButton>(i);
+        EXPECT_EQ(engine::PadButtonFromName(engine::PadButtonName(button)), button);
+    }
+    EXPECT_EQ(engine::PadButtonFromName("south"), engine::PadButton::South);
+    EXPECT_EQ(engine::PadButtonFromName("A"), std::nullopt);
 }
 
 TEST(Input, CurrentInputAnswersTheFreeQueries) {
@@ -215,7 +254,9 @@ struct LetterboxCase {
     Vec2 fingerDesign;
 };
 // Test names show the case by its name.
-void PrintTo(const LetterboxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LetterboxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PointerLetterbox : public ::testing::TestWithParam<LetterboxCase> {};
 
