@@ -33,9 +33,7 @@ struct EdgeCase {
     std::vector<Edge> expected;
 };
 // Test names show the case by its name.
-void PrintTo(const EdgeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class InputEdges : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -254,9 +252,7 @@ struct LetterboxCase {
     Vec2 fingerDesign;
 };
 // Test names show the case by its name.
-void PrintTo(const LetterboxCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const LetterboxCase& c, std::ostream* os) { *os << c.name; }
 
 class PointerLetterbox : public ::testing::TestWithParam<LetterboxCase> {};
 
