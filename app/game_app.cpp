@@ -397,6 +397,10 @@ void GameApp::Check(const ScriptEvent& event) {
         engine::log::Error(at + ": the record was made by build " + recordBuild_ +
                            ", which plays it differently from this build, " + build_ +
                            "; what follows is not the recorded session");
+    } else if (recordBuild_.empty()) {
+        engine::log::Error(at +
+                           ": the record does not say which build made it; what follows "
+                           "is not the recorded session");
     } else {
         engine::log::Error(at +
                            ", on the build that made it: a replay that should have been the "
