@@ -5,7 +5,6 @@
 #include "app/script_runner.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "engine/random.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_events.h"
 #include "engine/ui_rect.h"
@@ -158,8 +157,7 @@ bool Autoplay::PlayStep(int frame, double now, engine::Input& input) {
     }
     const auto next = maps->Cells.find(here->Cellkey + 1);
     const bool nextIsGap = next != maps->Cells.end() && next->second.Maptype == Maptype::None;
-    // Only a bot that can miss draws, so a perfect bot leaves the game's random draws alone.
-    const bool miss = missChance_ > 0 && engine::random::Value() < missChance_;
+    const bool miss = missChance_ > 0 && Draw() < missChance_;
     if (miss) {
         ++misses_;
     }
@@ -176,6 +174,14 @@ bool Autoplay::PlayStep(int frame, double now, engine::Input& input) {
     input.InjectKey(heldKey_, true);
     ++keyPresses_;
     return true;
+}
+
+float Autoplay::Draw() {
+    std::uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) * (1.0f / 16777216.0f);
 }
 
 void Autoplay::Tap(engine::Button& button, const std::string& what) {

@@ -13,12 +13,15 @@
 // It waits as a person would: a menu or dialog button is pressed once it has stood still for a
 // moment, a step shortly after the character has landed, and a dialog it has answered is not
 // pressed again until it has closed (or a while has passed, in case the tap was lost). Misses
-// are drawn from the game's seeded random source, so a seed gives the same run.
+// are drawn from the bot's own source, seeded from the session's seed, so a seed gives the same
+// run, and the game's own random draws are the game's alone: a replay of a bot's session plays
+// the recorded taps without the bot and draws the same.
 //
 // Limits: main thread only; reads the game's state through GameController, Handle and UIMgr,
 // and view controls through their bind components' registered fields.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -41,7 +44,8 @@ public:
     static constexpr double kRetryTime = 2.0;
 
     // `missChance`: chance (0..1) of taking the wrong step.
-    explicit Autoplay(float missChance) : missChance_(missChance) {}
+    explicit Autoplay(float missChance, std::uint64_t seed = 0)
+        : missChance_(missChance), random_(seed ^ 0x9E3779B97F4A7C15ull) {}
 
     // Looks at the screen and acts for the frame about to run (`frame` counts from 1, `now`
     // is the game time): at most one tap or key press.
@@ -62,6 +66,8 @@ private:
     void Tap(engine::Button& button, const std::string& what);
 
     float missChance_ = 0;
+    std::uint64_t random_;  // splitmix64 state of the bot's draws
+    float Draw();
     int taps_ = 0;
     int keyPresses_ = 0;
     int misses_ = 0;

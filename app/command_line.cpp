@@ -69,7 +69,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             }
         } else if (flag == "--data-dir" || flag == "--script" || flag == "--report" ||
                    flag == "--screenshot" || flag == "--dump-scene" || flag == "--log" ||
-                   flag == "--package" || flag == "--bundles") {
+                   flag == "--package" || flag == "--bundles" || flag == "--record" ||
+                   flag == "--replay") {
             std::string* out = flag == "--data-dir"     ? &o.dataDir
                                : flag == "--script"     ? &o.script
                                : flag == "--report"     ? &o.report
@@ -77,6 +78,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                                : flag == "--dump-scene" ? &o.dumpScene
                                : flag == "--log"        ? &o.log
                                : flag == "--package"    ? &o.packagePath
+                               : flag == "--record"     ? &o.record
+                               : flag == "--replay"     ? &o.replay
                                                         : &o.bundleDir;
             if (!value(*out) || out->empty()) {
                 return fail(flag + " wants a path");
@@ -84,6 +87,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else {
             return fail("unknown argument: " + flag);
         }
+    }
+    // A replay's input is the record's: a script or the bot on top would be another session.
+    if (!o.replay.empty() && (!o.script.empty() || o.autoplay)) {
+        return fail("--replay plays a record's own input: it takes no --script or --autoplay");
+    }
+    if (!o.replay.empty()) {
+        o.headless = true;
     }
     return result;
 }
@@ -106,6 +116,11 @@ std::string HelpText() {
   --screenshot FILE     PNG of the last frame
   --dump-scene FILE     the scene tree at exit, one node a line
   --log FILE            the log also to a file
+  --record FILE         also write this session's record to FILE (every session keeps its
+                        record in DATA/records/, the last five)
+  --replay FILE         play a record back headless: the same report, store and final scene
+                        as the recorded session (give a fresh --data-dir; without one, a new
+                        temporary folder is used)
   --package FILE        the application package (default: brickhop.zip beside the binary)
   --bundles DIR         the folder of packed files (default: streamingassets/ beside it)
   --help                this text
@@ -126,11 +141,22 @@ view class or bind field the game does not know, a line after the quit or past -
 one error line naming the file and the line, and the game exits with status 2 before its first
 frame. A line that finds nothing when its frame comes (a view not loaded, no node at a path)
 ends the run the same way, with status 2, after saving as a normal exit does; a tap on a
-control that is there but hidden or covered lands where a finger's would, and the run goes on.
+control that is there but hidden, inactive or covered is logged as an error naming the line,
+lands where a finger's would, and the run goes on.
+
+A record is an input script with the lines a replay needs (the seed, the build, frame times,
+raw pointer, key and pad events, focus, clock readings, state checks every 300 frames):
+  at F pointer down|up|move X Y   at F key NAME down|up   at F keycode N down|up
+  at F pad BUTTON down|up         at F releaseall         at F frametime S
+  at F clock bootid|boot|wall V   at F log warning|error TEXT
+  at F check DIGEST               at F end                seed N    build TEXT
+It is read with a script's checks (up to 64 MiB, a window's record notes every frame); a last
+line cut off (a crash) is dropped and the replay runs up to the last whole line. A replay whose state leaves the record's says so in one error
+line (naming the build that made it when that is another) and exits with status 3.
 
 Exit status: 0 a good run; 1 the game could not start or an output could not be written; 2 a
-bad command line or input script. SIGINT, SIGTERM and SIGHUP save and end the run as a normal
-exit does.
+bad command line, input script or record; 3 a replay that did not play as recorded. SIGINT,
+SIGTERM and SIGHUP save and end the run as a normal exit does.
 )";
 }
 

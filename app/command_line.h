@@ -27,6 +27,8 @@ struct Options {
     std::string screenshot;
     std::string dumpScene;
     std::string log;
+    std::string record;  // also write this session's record here
+    std::string replay;  // play this record back (headless)
     bool help = false;
 };
 

@@ -1,17 +1,22 @@
 #include "app/game_app.h"
 
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 #include "app/autoplay.h"
 #include "app/game_setup.h"
 #include "app/scene_dump.h"
 #include "app/script_runner.h"
+#include "app/session_record.h"
 #include "app/startup_content_check.h"
 #include "engine/audio.h"
 #include "engine/component_registry.h"
+#include "engine/digest.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/memory.h"
 #include "engine/physics.h"
@@ -22,6 +27,7 @@
 #include "engine/store.h"
 #include "engine/ui_events.h"
 #include "game/collection/audios_mgr.h"
+#include "game/collection/box_clock.h"
 #include "game/game_controller.h"
 #include "game/run_pause.h"
 #include "game/run_stats.h"
@@ -101,6 +107,17 @@ bool GameApp::Boot() {
         return false;
     }
     RunStats::Reset();
+    if (!options_.replay.empty() && options_.dataDir.empty()) {
+        // A replay writes a store of its own: never into the player's.
+        std::error_code ec;
+        std::string folder = (fs::temp_directory_path(ec) / "brickhop-replay-XXXXXX").string();
+        if (!::mkdtemp(folder.data())) {
+            engine::log::Error("Replay: cannot make a temporary data folder; give --data-dir");
+            return false;
+        }
+        options_.dataDir = folder;
+        engine::log::Info("Replay: data folder " + folder);
+    }
     if (!ConfigureFolders()) {
         return false;
     }
@@ -108,20 +125,25 @@ bool GameApp::Boot() {
         return false;
     }
     engine::Store::OpenCurrent(PathUtility::SerializablePath());
+    if (!options_.replay.empty() && !StartFromRecordedStore()) {
+        return false;
+    }
     const unsigned seed = options_.seed ? *options_.seed : std::random_device{}();
     engine::random::Seed(seed);
     engine::log::Info(engine::Format("Random seed {0}", seed));
     engine::log::Info("Allocator " + engine::memory::AllocatorName());
+    StartRecord(seed);
     if (!StartEngine()) {
         return false;
     }
+    HookRecord();
     if (const std::string fault = CheckStartupContent(); !fault.empty()) {
         ReportStartupFailure(fault, !options_.headless);
         return false;
     }
     saveTip_.Install();
     if (options_.autoplay) {
-        bot_ = std::make_unique<Autoplay>(options_.autoplayMiss);
+        bot_ = std::make_unique<Autoplay>(options_.autoplayMiss, seed);
     }
     StartScene();
     return true;
@@ -150,6 +172,9 @@ bool GameApp::ConfigureFolders() {
 }
 
 bool GameApp::StartEngine() {
+    // What the platform says while a window and the sound start is the machine's, not the
+    // game's: a window's record carries it so that its headless replay counts the same log.
+    engine::LogCapture platform;
     engine_ = std::make_unique<engine::Engine>();
     if (options_.headless) {
         engine::HeadlessDriver::Options headless;
@@ -170,6 +195,11 @@ bool GameApp::StartEngine() {
     engine::AudioOptions audio;
     audio.silent = options_.headless;
     engine::Audio::Open(audio);
+    if (recorder_ && !options_.headless) {
+        for (const engine::LogEntry& entry : platform.Entries()) {
+            recorder_->Log(entry);
+        }
+    }
     // A minimised window holds every sound, as a phone does for an app in the background, and
     // pauses a run: it waits under its pause overlay when the window comes back.
     suspendListener_ = driver_->AddSuspendListener([](bool suspended) {
@@ -189,30 +219,214 @@ bool GameApp::StartEngine() {
 }
 
 bool GameApp::ReadScript() {
-    if (options_.script.empty()) {
+    const bool replay = !options_.replay.empty();
+    const std::string& file = replay ? options_.replay : options_.script;
+    if (file.empty()) {
         return true;
     }
     // Its names are checked against the game's views and binds, so those are registered now.
     RegisterAllComponents(engine::ComponentRegistry::Global());
-    std::vector<ScriptEvent> events;
-    if (std::string fault = LoadInputScript(options_.script, options_.frames, events);
+    LoadedScript loaded;
+    if (std::string fault = LoadInputScript(file, replay ? 0 : options_.frames, loaded, replay);
         !fault.empty()) {
         engine::log::Error(fault);
         scriptFault_ = true;
         return false;
     }
+    std::vector<ScriptEvent> events = std::move(loaded.events);
+    if (replay) {
+        // The record's last frame: its end line, or the last line a session cut short wrote.
+        const int last = events.empty() ? 0 : events.back().frame;
+        if (last < 1) {
+            engine::log::Error("session record " + file + ": it holds no frame to replay");
+            scriptFault_ = true;
+            return false;
+        }
+        const bool ended = events.back().kind == ScriptEvent::Kind::End;
+        if (!ended) {
+            engine::log::Warning(engine::Format(
+                "session record {0} ends without its end line{1} (the session did not end "
+                "cleanly): replaying up to frame {2}, its last whole line",
+                file, loaded.cutShort ? ", its last line cut off" : "", last));
+        }
+        options_.frames = options_.frames > 0 ? std::min(options_.frames, last) : last;
+        options_.seed = *loaded.seed;
+        recordBuild_ = loaded.build;
+        recordStore_ = std::move(loaded.store);
+    }
     ScriptHooks hooks;
     hooks.viewNode = &GameApp::ViewNode;
     hooks.layerRoots = &GameApp::LayerRoots;
-    hooks.showView = &GameApp::ShowView;
-    hooks.focus = [this](bool focused) { engine_->SetFocus(focused); };
-    hooks.screenshot = [this](const std::string& file) {
-        driver_->GetRender().RequestScreenshot(file);
+    hooks.focus = [this](bool focused) {
+        SaidByInput();
+        if (recorder_) {
+            recorder_->Focus(focused);
+        }
+        engine_->SetFocus(focused);
+        if (inputLog_) {
+            inputLog_->Clear();  // the game's own words: a replay says them again itself
+        }
+    };
+    hooks.showView = [this](const std::string& viewClass) {
+        SaidByInput();
+        const bool shown = ShowView(viewClass);
+        if (shown && recorder_) {
+            recorder_->Show(viewClass);
+        }
+        if (inputLog_) {
+            inputLog_->Clear();
+        }
+        return shown;
+    };
+    hooks.frameTime = [this](float seconds) { scriptFrameTime_ = seconds; };
+    hooks.clock = [this](const ScriptEvent& event) {
+        if (clock_) {
+            clock_->Answer(event);
+        }
+    };
+    hooks.check = [this](const ScriptEvent& event) { Check(event); };
+    hooks.screenshot = [this](const std::string& shot) {
+        driver_->GetRender().RequestScreenshot(shot);
     };
     // The quit line's frame still runs; the loop ends after it.
     hooks.quit = [this] { quitAfterFrame_ = true; };
-    script_ = std::make_unique<ScriptRunner>(std::move(events), std::move(hooks), options_.script);
+    script_ = std::make_unique<ScriptRunner>(std::move(events), std::move(hooks), file);
     return true;
+}
+
+bool GameApp::StartFromRecordedStore() {
+    engine::Store& store = engine::Store::Current();
+    std::string error;
+    if (!store.FilePath().empty() && !ReadStoreRows(store.FilePath(), error).empty()) {
+        engine::log::Error("Replay: the data folder " + PathUtility::SerializablePath() +
+                           " already holds a save; a replay starts from the save its record "
+                           "holds: give it a new --data-dir");
+        scriptFault_ = true;
+        return false;
+    }
+    engine::Store::Batch batch(store);
+    for (const StoredRow& row : recordStore_) {
+        if (row.isText) {
+            store.SetText(row.key, row.text);
+        } else {
+            store.SetInt(row.key, static_cast<int>(row.number));
+        }
+    }
+    return batch.Commit();
+}
+
+bool GameApp::StartRecord(unsigned seed) {
+    const bool replay = !options_.replay.empty();
+    if (replay || !options_.record.empty()) {
+        build_ = BuildIdentity(PathUtility::AssetsPath());
+    }
+    std::vector<std::string> files;
+    if (!replay) {
+        // A replay keeps no record of its own unless asked: it is a session already kept.
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        files.push_back(
+            StartRecordFile(RecordsFolder(PathUtility::SerializablePath()), now.count()));
+        if (build_.empty()) {
+            build_ = BuildIdentity(PathUtility::AssetsPath());
+        }
+    }
+    files.push_back(Absolute(options_.record));
+    // The save as this session found it: a replay starts from it.
+    std::vector<StoredRow> store;
+    if (const std::string& file = engine::Store::Current().FilePath(); !file.empty()) {
+        std::string error;
+        store = ReadStoreRows(file, error);
+        if (!error.empty()) {
+            engine::log::Warning("Session record: the save store could not be read (" + error +
+                                 "); the record starts from an empty one");
+        }
+    }
+    auto recorder = std::make_unique<SessionRecorder>();
+    if (recorder->Open(files, build_, seed, store)) {
+        recorder_ = std::move(recorder);
+    }
+    if (recorder_ || replay) {
+        // The reward box's clock is outside input too: noted while recording, answered from
+        // the record while replaying.
+        clock_ = std::make_shared<RecordedClockSource>(
+            [this](ScriptEvent::ClockKind kind, std::int64_t number, const std::string& text) {
+                if (recorder_) {
+                    recorder_->Clock(frames_ + 1, kind, number, text);
+                }
+            });
+        engine::Services::Current().Get<BoxClockSourceChoice>().source = clock_;
+    }
+    return recorder_ != nullptr;
+}
+
+void GameApp::HookRecord() {
+    if (recorder_) {
+        GetInput().SetObserver(
+            [this](const engine::Input::Event& event) { recorder_->Input(event); });
+        driver_->SetFocusListener([this](bool focused) { recorder_->Focus(focused); });
+    }
+    driver_->SetFrameTimeHook([this](float frameTime) {
+        if (scriptFrameTime_) {
+            frameTime = *scriptFrameTime_;
+        }
+        if (recorder_) {
+            recorder_->BeginFrame(frames_ + 1, frameTime);
+        }
+        return frameTime;
+    });
+}
+
+void GameApp::SaidByInput() {
+    if (!inputLog_) {
+        return;
+    }
+    if (recorder_) {
+        for (const engine::LogEntry& entry : inputLog_->Entries()) {
+            recorder_->Log(entry);
+        }
+    }
+    inputLog_->Clear();
+}
+
+void GameApp::Check(const ScriptEvent& event) {
+    if (diverged_ || options_.replay.empty()) {
+        return;
+    }
+    if (StateDigest() == event.text) {
+        return;
+    }
+    diverged_ = true;
+    const std::string at =
+        "replay of " + options_.replay + ": the game's state left the record's at frame " +
+        std::to_string(event.frame) + " (line " + std::to_string(event.line) + ")";
+    if (!recordBuild_.empty() && recordBuild_ != build_) {
+        engine::log::Error(at + ": the record was made by build " + recordBuild_ +
+                           ", which plays it differently from this build, " + build_ +
+                           "; what follows is not the recorded session");
+    } else if (recordBuild_.empty()) {
+        engine::log::Error(at +
+                           ": the record does not say which build made it; what follows "
+                           "is not the recorded session");
+    } else {
+        engine::log::Error(at +
+                           ", on the build that made it: a replay that should have been the "
+                           "same was not");
+    }
+}
+
+std::string GameApp::StateDigest() const {
+    std::ostringstream text;
+    const RunReport report = Report();
+    text << frames_ << ' ' << engine::ToText(engine_->GetClock().now) << ' ' << report.score << ' '
+         << report.best << ' ' << report.coins << ' ' << report.gold << ' ' << report.runs << ' '
+         << report.steps << ' ' << report.falls << ' ' << report.revives;
+    for (const std::string& view : report.viewsVisible) {
+        text << ' ' << view;
+    }
+    text << '\n';
+    DumpScene(engine_->GetScene(), text);
+    return engine::md5::Hex(engine::md5::OfBytes(text.str()), false);
 }
 
 void GameApp::StartScene() {
@@ -229,6 +443,12 @@ GameApp::~GameApp() {
     }
     script_.reset();
     bot_.reset();
+    if (driver_) {
+        driver_->SetFrameTimeHook(nullptr);
+        driver_->SetFocusListener(nullptr);
+        GetInput().SetObserver(nullptr);
+    }
+    recorder_.reset();
     if (ui_) {
         engine_->RemoveSystem(ui_.get());
         ui_.reset();
@@ -270,21 +490,33 @@ bool GameApp::Step() {
     }
     if (!driver_->Suspended()) {
         const int next = frames_ + 1;
+        // What the script and the bot say as they give their input goes into the record.
+        if (recorder_ && (script_ || bot_)) {
+            inputLog_ = std::make_unique<engine::LogCapture>();
+        }
         if (script_) {
             script_->BeforeFrame(next, GetInput());
-            if (script_->Failed()) {
-                scriptFault_ = true;
-                return false;
-            }
         }
-        if (bot_) {
+        if (bot_ && !(script_ && script_->Failed())) {
             // The bot's thumb waits in real time, also over a paused run (the same as game time
             // while nothing pauses).
             bot_->BeforeFrame(next, engine_->GetClock().unscaledNow, GetInput());
         }
+        SaidByInput();
+        inputLog_.reset();
+        if (script_ && script_->Failed()) {
+            scriptFault_ = true;
+            return false;
+        }
     }
     if (driver_->Step()) {
         ++frames_;
+        if (script_) {
+            script_->AfterFrame(frames_);
+        }
+        if (recorder_) {
+            recorder_->EndFrame(frames_, [this] { return StateDigest(); });
+        }
         if (quitAfterFrame_) {
             driver_->RequestQuit();
         }
@@ -315,6 +547,14 @@ void GameApp::Run() {
 
 bool GameApp::Finish() {
     bool ok = true;
+    if (recorder_) {
+        recorder_->End(frames_);
+    }
+    if (!options_.replay.empty() && ok_ && !diverged_ && !recordBuild_.empty() &&
+        recordBuild_ != build_) {
+        engine::log::Info("Replay: the record was made by build " + recordBuild_ +
+                          " and plays the same on this build, " + build_);
+    }
     if (ok_ && frames_ > 0) {
         if (!options_.screenshot.empty()) {
             // Nothing has moved since the last frame: drawing again gives that frame's picture.
@@ -342,6 +582,9 @@ bool GameApp::Finish() {
 int GameApp::ExitCode(bool finished) const {
     if (scriptFault_) {
         return 2;
+    }
+    if (diverged_) {
+        return 3;
     }
     return ok_ && !SceneFailed() && finished ? 0 : 1;
 }

@@ -18,6 +18,12 @@
 // and one whose line finds nothing to act on when its frame comes ends the loop before that
 // frame; both are one logged line and exit code 2, as a bad command line is.
 //
+// Every session is recorded (app/session_record.h): the seed, each frame's time and every input
+// as the input queue took it, into the data folder's records and --record's file. --replay
+// plays a record through the script runner instead of a script and the bot, headless, with the
+// record's seed and frame times, and compares the state digest the record noted every 300
+// frames; the first difference is one error line and the exit code 3.
+//
 // The app makes and owns the one home of the game's shared state (engine::Services: the UI
 // manager's state, the resource queues, the audio channels, cached singletons, the links to the
 // screens), current for the app's life, so a second GameApp after the first starts afresh.
@@ -28,11 +34,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/data_folder_lock.h"
+#include "app/input_script.h"
 #include "app/run_report.h"
 #include "ui/save_failure_tip.h"
 
@@ -40,6 +48,7 @@ namespace engine {
 class Engine;
 class Driver;
 class Input;
+class LogCapture;
 class Node;
 class PhysicsWorld;
 class Services;
@@ -49,7 +58,9 @@ class UISystem;
 namespace app {
 
 class Autoplay;
+class RecordedClockSource;
 class ScriptRunner;
+class SessionRecorder;
 
 class GameApp {
 public:
@@ -72,11 +83,17 @@ public:
     void Run();
     // Writes --screenshot, --dump-scene and --report; false when one of them failed (logged).
     bool Finish();
-    // The exit code of the run: 0; 2 when the input script was refused or failed; else 1 when
-    // the boot, the scene or an output failed.
+    // The exit code of the run: 0; 2 when the input script (or record) was refused or failed;
+    // 3 when a replay left the recorded session; else 1 when the boot, the scene or an output
+    // failed.
     int ExitCode(bool finished) const;
 
     RunReport Report() const;
+    // The digest a record's checks compare: the progress, the run's counters, the game time
+    // and the scene dump.
+    std::string StateDigest() const;
+    // A replay's state left the record's (logged once).
+    bool Diverged() const { return diverged_; }
     int Frames() const { return frames_; }
     engine::Engine& GetEngine() { return *engine_; }
     engine::Driver& GetDriver() { return *driver_; }
@@ -98,6 +115,11 @@ private:
     bool ConfigureFolders();
     bool StartEngine();
     bool ReadScript();
+    bool StartRecord(unsigned seed);
+    bool StartFromRecordedStore();
+    void HookRecord();
+    void Check(const ScriptEvent& event);
+    void SaidByInput();
     void StartScene();
     // False (after reporting it) when the main menu's template, checked once the loading screen
     // is up, is missing or broken.
@@ -124,6 +146,14 @@ private:
     std::unique_ptr<ScriptRunner> script_;
     std::unique_ptr<Autoplay> bot_;
     int suspendListener_ = 0;
+    // Recording and replaying.
+    std::unique_ptr<SessionRecorder> recorder_;
+    std::shared_ptr<RecordedClockSource> clock_;
+    std::unique_ptr<engine::LogCapture> inputLog_;  // what the input sources say, per frame
+    std::optional<float> scriptFrameTime_;
+    std::string build_, recordBuild_;
+    std::vector<StoredRow> recordStore_;
+    bool diverged_ = false;
 };
 
 // The game binary after its command line: boots, runs, writes the outputs; the exit code.

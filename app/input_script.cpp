@@ -45,7 +45,97 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     }
     const std::string& action = w[2];
     auto want = [&](std::size_t n) { return w.size() == 3 + n; };
-    if (action == "tap") {
+    auto upOrDown = [&](const std::string& word, bool& down) {
+        if (word != "down" && word != "up") {
+            return false;
+        }
+        down = word == "down";
+        return true;
+    };
+    if (action == "pointer") {
+        if (!want(3) || (w[3] != "down" && w[3] != "up" && w[3] != "move") || !ToFloat(w[4], e.x) ||
+            !ToFloat(w[5], e.y)) {
+            return "pointer takes down, up or move and two numbers: X Y";
+        }
+        e.kind = w[3] == "move" ? ScriptEvent::Kind::PointerMove : ScriptEvent::Kind::Pointer;
+        e.down = w[3] == "down";
+    } else if (action == "key" && w.size() == 5) {
+        auto key = engine::KeyFromName(w[3]);
+        if (!key) {
+            return "unknown key \"" + w[3] + "\"";
+        }
+        if (!upOrDown(w[4], e.down)) {
+            return "key NAME takes down or up after the name";
+        }
+        e.kind = ScriptEvent::Kind::KeyEdge;
+        e.key = *key;
+    } else if (action == "keycode") {
+        int code = 0;
+        if (!want(2) || !ToInt(w[3], code) || code < 1 || code >= engine::kKeyCount ||
+            !upOrDown(w[4], e.down)) {
+            return "keycode takes a key number from 1 to " + std::to_string(engine::kKeyCount - 1) +
+                   " and down or up";
+        }
+        e.kind = ScriptEvent::Kind::KeyEdge;
+        e.key = static_cast<engine::Key>(code);
+    } else if (action == "pad") {
+        std::optional<engine::PadButton> button;
+        if (want(2)) {
+            button = engine::PadButtonFromName(w[3]);
+        }
+        if (!button || !upOrDown(w[4], e.down)) {
+            return "pad takes a button name (South, East, West, North, Start, DpadUp, ...) and "
+                   "down or up";
+        }
+        e.kind = ScriptEvent::Kind::Pad;
+        e.button = *button;
+    } else if (action == "releaseall") {
+        if (!want(0)) {
+            return "releaseall takes nothing more";
+        }
+        e.kind = ScriptEvent::Kind::ReleaseAll;
+    } else if (action == "frametime") {
+        if (!want(1) || !ToFloat(w[3], e.seconds) || !(e.seconds > 0) || e.seconds > 1) {
+            return "frametime takes seconds above 0 and at most 1";
+        }
+        e.kind = ScriptEvent::Kind::FrameTime;
+    } else if (action == "clock") {
+        e.kind = ScriptEvent::Kind::Clock;
+        if (w.size() >= 4 && w[3] == "bootid" && w.size() <= 5) {
+            e.clock = ScriptEvent::ClockKind::BootId;
+            if (w.size() == 5 && !DecodeWord(w[4], e.text)) {
+                return "clock bootid: a '%' in the id is not followed by two hex digits";
+            }
+        } else if (want(2) && (w[3] == "boot" || w[3] == "wall")) {
+            e.clock = w[3] == "boot" ? ScriptEvent::ClockKind::Boot : ScriptEvent::ClockKind::Wall;
+            auto [end, ec] = std::from_chars(w[4].data(), w[4].data() + w[4].size(), e.number);
+            if (ec != std::errc() || end != w[4].data() + w[4].size()) {
+                return "clock " + w[3] + " takes a whole number of seconds";
+            }
+        } else {
+            return "clock takes bootid [ID], boot SECONDS or wall SECONDS";
+        }
+    } else if (action == "log") {
+        if (!want(2) || (w[3] != "warning" && w[3] != "error")) {
+            return "log takes warning or error and the message as one word";
+        }
+        if (!DecodeWord(w[4], e.text)) {
+            return "log: a '%' in the message is not followed by two hex digits";
+        }
+        e.kind = ScriptEvent::Kind::Log;
+        e.error = w[3] == "error";
+    } else if (action == "check") {
+        if (!want(1)) {
+            return "check takes the state's digest";
+        }
+        e.kind = ScriptEvent::Kind::Check;
+        e.text = w[3];
+    } else if (action == "end") {
+        if (!want(0)) {
+            return "end takes nothing more";
+        }
+        e.kind = ScriptEvent::Kind::End;
+    } else if (action == "tap") {
         if (!want(1)) {
             return "tap takes one target: VIEW.FIELD or a node path";
         }
@@ -77,7 +167,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
         e.kind = ScriptEvent::Kind::TapXY;
     } else if (action == "key") {
         if (!want(1)) {
-            return "key takes one key name";
+            return "key takes one key name (and down or up for one edge)";
         }
         auto key = engine::KeyFromName(w[3]);
         if (!key) {
@@ -149,11 +239,101 @@ std::string NotText(std::string_view line) {
     return {};
 }
 
+std::string ParseHeader(const std::vector<std::string>& w, ParsedScript& script) {
+    if (w[0] == "store") {
+        StoredRow row;
+        const bool text = w.size() >= 3 && w[2] == "text" && w.size() <= 4;
+        const bool number = w.size() == 4 && w[2] == "int";
+        if ((!text && !number) || !DecodeWord(w[1], row.key) || row.key.empty()) {
+            return "store takes a key and int N, or text and the text as one word";
+        }
+        row.isText = text;
+        if (number) {
+            auto [end, ec] = std::from_chars(w[3].data(), w[3].data() + w[3].size(), row.number);
+            if (ec != std::errc() || end != w[3].data() + w[3].size()) {
+                return "store KEY int takes a whole number";
+            }
+        } else if (w.size() == 4 && !DecodeWord(w[3], row.text)) {
+            return "store: a '%' in the text is not followed by two hex digits";
+        }
+        script.store.push_back(std::move(row));
+        return {};
+    }
+    if (w[0] == "seed") {
+        long long seed = -1;
+        if (w.size() == 2) {
+            auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), seed);
+            if (ec != std::errc() || end != w[1].data() + w[1].size()) {
+                seed = -1;
+            }
+        }
+        if (seed < 0 || seed > 0xFFFFFFFFLL) {
+            return "seed takes a whole number from 0 to 4294967295";
+        }
+        if (script.seed) {
+            return "a second seed line";
+        }
+        script.seed = static_cast<unsigned>(seed);
+        return {};
+    }
+    if (w.size() != 2) {
+        return "build takes one word";
+    }
+    if (!script.build.empty()) {
+        return "a second build line";
+    }
+    script.build = w[1];
+    return {};
+}
+
 std::string SystemError(int error) {
     return std::strerror(error);
 }
 
 }  // namespace
+
+std::string EncodeWord(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string word;
+    word.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7F || c == '%' || c == '#') {
+            word += '%';
+            word += kHex[b >> 4];
+            word += kHex[b & 15];
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+bool DecodeWord(std::string_view word, std::string& text) {
+    text.clear();
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            text += word[i];
+            continue;
+        }
+        if (i + 2 >= word.size()) {
+            return false;
+        }
+        const int high = hex(word[i + 1]), low = hex(word[i + 2]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        text += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
 
 ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
     ParsedScript script;
@@ -164,6 +344,7 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
     // The last good line, for the frame order, and the first quit, after which nothing runs.
     int previousFrame = 0, previousLine = 0;
     int quitFrame = 0, quitLine = 0;
+    const char* quitWord = "quit";
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -183,6 +364,12 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
         if (words.empty()) {
             continue;
         }
+        if (words[0] == "seed" || words[0] == "build" || words[0] == "store") {
+            if (std::string fault = ParseHeader(words, script); !fault.empty()) {
+                refuse(std::move(fault));
+            }
+            continue;
+        }
         ScriptEvent event;
         event.line = lineNumber;
         if (std::string fault = ParseLine(words, event); !fault.empty()) {
@@ -196,7 +383,7 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
             continue;
         }
         if (quitLine && event.frame > quitFrame) {
-            refuse(frame + " is after the quit on line " + std::to_string(quitLine) +
+            refuse(frame + " is after the " + quitWord + " on line " + std::to_string(quitLine) +
                    ": it would never run");
             continue;
         }
@@ -205,9 +392,12 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
                    " (--frames): it would never run");
             continue;
         }
-        if (event.kind == ScriptEvent::Kind::Quit && !quitLine) {
+        const bool ends =
+            event.kind == ScriptEvent::Kind::Quit || event.kind == ScriptEvent::Kind::End;
+        if (ends && !quitLine) {
             quitFrame = event.frame;
             quitLine = lineNumber;
+            quitWord = event.kind == ScriptEvent::Kind::Quit ? "quit" : "end";
         }
         previousFrame = event.frame;
         previousLine = lineNumber;
@@ -216,7 +406,7 @@ ParsedScript ParseInputScript(std::string_view text, int lastFrame) {
     return script;
 }
 
-std::string ReadInputScript(const std::string& path, std::string& text) {
+std::string ReadInputScript(const std::string& path, std::string& text, std::size_t maxBytes) {
     text.clear();
     // The status first: opening a FIFO would wait for a writer, and a device may never end.
     struct stat status {};
@@ -238,12 +428,12 @@ std::string ReadInputScript(const std::string& path, std::string& text) {
         }
         return "is a device, not a script file";
     };
-    const std::string cap =
-        "past the " + std::to_string(kMaxScriptBytes / 1024 / 1024) + " MiB a script may hold";
+    const std::string cap = "past the " + std::to_string(maxBytes / 1024 / 1024) + " MiB " +
+                            (maxBytes == kMaxScriptBytes ? "a script" : "a record") + " may hold";
     if (std::string fault = notAFile(status); !fault.empty()) {
         return fault;
     }
-    if (static_cast<unsigned long long>(status.st_size) > kMaxScriptBytes) {
+    if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
         return "is " + std::to_string(status.st_size) + " bytes, " + cap;
     }
     // Non-blocking, and checked again once open: the path may have been swapped meanwhile.
@@ -268,7 +458,7 @@ std::string ReadInputScript(const std::string& path, std::string& text) {
             fault = "cannot be read: " + SystemError(errno);
         } else if (got == 0) {
             break;
-        } else if (text.size() + static_cast<std::size_t>(got) > kMaxScriptBytes) {
+        } else if (text.size() + static_cast<std::size_t>(got) > maxBytes) {
             fault = "grew while read, " + cap;
         } else {
             text.append(buffer, static_cast<std::size_t>(got));

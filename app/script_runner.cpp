@@ -5,6 +5,7 @@
 #include "engine/component.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
+#include "engine/ui_canvas.h"
 #include "engine/ui_events.h"
 #include "engine/ui_rect.h"
 #include "ui/ui_view_registry.h"
@@ -74,9 +75,8 @@ void ScriptRunner::BeforeFrame(int frame, engine::Input& input) {
 }
 
 void ScriptRunner::Fail(const ScriptEvent& event, const std::string& reason) {
-    fault_ = "input script " + (source_.empty() ? std::string() : source_ + " ") + "line " +
-             std::to_string(event.line) + ": " + reason + " at frame " +
-             std::to_string(event.frame) + "; the script stops here";
+    fault_ = LineName(event) + ": " + reason + " at frame " + std::to_string(event.frame) +
+             "; the script stops here";
     engine::log::Error(fault_);
 }
 
@@ -90,13 +90,7 @@ void ScriptRunner::Run(const ScriptEvent& event, engine::Input& input) {
             if (!target) {
                 return;
             }
-            auto* rect = target->GetComponent<engine::RectTransform>();
-            if (!rect) {
-                Fail(event, "\"" + target->Name() + "\" is not a UI control");
-                return;
-            }
-            // A control on no live canvas (hidden with its view) takes no tap; Tap logs it.
-            engine::ui::Tap(*rect);
+            TapControl(event, *target);
             return;
         }
         case Kind::TapXY:
@@ -126,7 +120,137 @@ void ScriptRunner::Run(const ScriptEvent& event, engine::Input& input) {
                 hooks_.quit();
             }
             return;
+        case Kind::Pointer:
+            input.InjectPointer({event.x, event.y}, event.down);
+            return;
+        case Kind::PointerMove:
+            input.InjectPointerMove({event.x, event.y});
+            return;
+        case Kind::KeyEdge:
+            input.InjectKey(event.key, event.down);
+            return;
+        case Kind::Pad:
+            input.InjectButton(event.button, event.down);
+            return;
+        case Kind::ReleaseAll:
+            input.InjectReleaseAll();
+            return;
+        case Kind::FrameTime:
+            if (hooks_.frameTime) {
+                hooks_.frameTime(event.seconds);
+            }
+            return;
+        case Kind::Clock:
+            if (hooks_.clock) {
+                hooks_.clock(event);
+            }
+            return;
+        case Kind::Log:
+            // What the recorded session's script or bot said, said again, so the log (and the
+            // report's counts) tell the same.
+            engine::log::Write(event.error ? engine::LogLevel::Error : engine::LogLevel::Warning,
+                               "recorded: " + event.text);
+            return;
+        case Kind::Check:  // after the frame: AfterFrame
+        case Kind::End:
+            return;
     }
+}
+
+void ScriptRunner::AfterFrame(int frame) {
+    while (nextCheck_ < events_.size() && events_[nextCheck_].frame <= frame) {
+        const ScriptEvent& event = events_[nextCheck_++];
+        if (event.kind == ScriptEvent::Kind::Check && event.frame == frame && hooks_.check) {
+            hooks_.check(event);
+        }
+    }
+}
+
+std::string ScriptRunner::LineName(const ScriptEvent& event) const {
+    return "input script " + (source_.empty() ? std::string() : source_ + " ") + "line " +
+           std::to_string(event.line);
+}
+
+namespace {
+
+// Where a finger aimed at the control lands, in design pixels: its rect's centre through its
+// root canvas, also when that canvas is not live (a closed view's controls are still where
+// they were drawn). False when no canvas holds it.
+bool FingerPoint(const engine::RectTransform& rect, engine::Vec2& point) {
+    if (engine::ui::DesignCentreOf(rect, point)) {
+        return true;
+    }
+    engine::Canvas* root = nullptr;
+    for (const engine::Node* n = &rect.GetNode(); n; n = n->Parent()) {
+        if (auto* canvas = n->GetComponent<engine::Canvas>(); canvas && canvas->Enabled()) {
+            root = canvas;
+        }
+    }
+    if (!root) {
+        return false;
+    }
+    const engine::Vec2 centre = rect.Rect().Centre();
+    const engine::Vec3 world = rect.GetNode().TransformPoint({centre.x, centre.y, 0});
+    const engine::Vec3 p = root->WorldToDesign().TransformPoint(world);
+    point = {p.x, p.y};
+    return true;
+}
+
+bool SelfOrBelow(const engine::Node& node, const engine::Node& target) {
+    return &node == &target || node.IsChildOf(&target);
+}
+
+}  // namespace
+
+void ScriptRunner::TapControl(const ScriptEvent& event, engine::Node& target) {
+    auto* rect = target.GetComponent<engine::RectTransform>();
+    if (!rect) {
+        Fail(event, "\"" + target.Name() + "\" is not a UI control");
+        return;
+    }
+    engine::Vec2 point;
+    if (!FingerPoint(*rect, point)) {
+        Fail(event, "\"" + target.Name() + "\" is on no canvas");
+        return;
+    }
+    // What the finger would meet there now: the control itself (or a part of it), or the
+    // button it is a part of; anything else means the player could not have tapped it.
+    std::string miss;
+    const std::string at = engine::Format("({0}, {1})", point.x, point.y);
+    const engine::CanvasGroup* shut = nullptr;
+    for (const engine::Node* n = &target; n && !shut; n = n->Parent()) {
+        for (const auto& component : n->Components()) {
+            auto* group = dynamic_cast<const engine::CanvasGroup*>(component.get());
+            if (group && group->Enabled() &&
+                (group->Alpha() <= 0 || !group->BlocksRaycasts() || !group->Interactable())) {
+                shut = group;
+                break;
+            }
+        }
+    }
+    if (!target.ActiveInHierarchy()) {
+        miss = "is inactive";
+    } else if (shut) {
+        miss = std::string(shut->Alpha() <= 0 ? "is hidden" : "takes no input") +
+               " (the canvas group on \"" + shut->GetNode().Name() + "\")";
+    } else {
+        const engine::Graphic* hit = engine::ui::Raycast(point);
+        const engine::PointerHandler* handler = engine::ui::PressTargetAt(point);
+        const bool reaches = (hit && SelfOrBelow(hit->GetNode(), target)) ||
+                             (handler && (SelfOrBelow(handler->GetNode(), target) ||
+                                          target.IsChildOf(&handler->GetNode())));
+        if (!hit) {
+            miss = "is hidden: nothing takes a tap at its centre " + at;
+        } else if (!reaches) {
+            miss = "is covered by \"" + hit->GetNode().Name() + "\" at its centre " + at;
+        }
+    }
+    if (!miss.empty()) {
+        engine::log::Error(LineName(event) + ": the control \"" + target.Name() + "\" " + miss +
+                           " at frame " + std::to_string(event.frame) +
+                           "; the tap lands there as a finger's would");
+    }
+    engine::ui::TapAt(point);
 }
 
 engine::Node* ScriptRunner::FieldTarget(const ScriptEvent& event) {
@@ -214,18 +338,42 @@ std::vector<ScriptError> CheckScriptNames(const std::vector<ScriptEvent>& events
 
 std::string LoadInputScript(const std::string& path, int lastFrame,
                             std::vector<ScriptEvent>& events) {
-    events.clear();
+    LoadedScript script;
+    std::string fault = LoadInputScript(path, lastFrame, script, false);
+    events = std::move(script.events);
+    return fault;
+}
+
+std::string LoadInputScript(const std::string& path, int lastFrame, LoadedScript& script,
+                            bool record) {
+    script = {};
+    const std::string kind = record ? "session record " : "input script ";
     std::string text;
-    if (std::string fault = ReadInputScript(path, text); !fault.empty()) {
-        return "input script " + path + ": " + fault;
+    if (std::string fault = ReadInputScript(path, text, record ? kMaxRecordBytes : kMaxScriptBytes);
+        !fault.empty()) {
+        return kind + path + ": " + fault;
+    }
+    if (record && !text.empty() && text.back() != '\n') {
+        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        script.cutShort = true;
     }
     ParsedScript parsed = ParseInputScript(text, lastFrame);
     std::vector<ScriptError> names = CheckScriptNames(parsed.events);
     parsed.errors.insert(parsed.errors.end(), names.begin(), names.end());
     if (!parsed.errors.empty()) {
-        return ScriptFaultLine(path, parsed.errors);
+        std::string line = ScriptFaultLine(path, parsed.errors);
+        if (record) {
+            line.replace(0, std::string("input script ").size(), kind);
+        }
+        return line;
     }
-    events = std::move(parsed.events);
+    if (record && !parsed.seed) {
+        return kind + path + ": no seed line: not a session record";
+    }
+    script.events = std::move(parsed.events);
+    script.seed = parsed.seed;
+    script.build = std::move(parsed.build);
+    script.store = std::move(parsed.store);
     return {};
 }
 

@@ -12,11 +12,18 @@
 // (the game then ends the run with status 2). A script that taps what is not there has lost
 // its way, and every later line would act on a screen other than the one it was written for.
 //
-// A control that is there but hidden, inactive or covered is another matter: the tap lands
-// where a finger's would (on what covers it, or on nothing), and the script goes on.
+// A control that is there but hidden, inactive or covered (the raycast at its centre would hit
+// something else, or nothing) is another matter: that is logged as an error naming the line,
+// the tap still lands where a finger's would (on what covers it, or on nothing), and the script
+// goes on. A script written against one layout keeps telling where it no longer fits.
+//
+// The lines of a session record play through the same input: pointer, key and pad edges into
+// the input queue, frame times and clock readings to their hooks, recorded messages into the
+// log; a check line is handed to its hook after its frame (AfterFrame).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,12 @@ struct ScriptHooks {
     std::function<void(bool focused)> focus;
     std::function<void(const std::string& file)> screenshot;
     std::function<void()> quit;
+    // Frames from now on last this long (a frametime line).
+    std::function<void(float seconds)> frameTime;
+    // A clock reading a record noted (a clock line).
+    std::function<void(const ScriptEvent& event)> clock;
+    // The state after a frame against a record's digest (a check line).
+    std::function<void(const ScriptEvent& event)> check;
 };
 
 class ScriptRunner {
@@ -48,6 +61,8 @@ public:
     // Feeds the events of `frame` (1 = the first frame); call before that frame runs. Nothing
     // more once the script has failed.
     void BeforeFrame(int frame, engine::Input& input);
+    // Hands the check lines of `frame` to their hook; call after that frame ran.
+    void AfterFrame(int frame);
     bool Finished() const { return next_ >= events_.size() && pendingKeyUps_.empty(); }
     // A line found nothing to act on when its frame came; Fault() is the line that was logged.
     bool Failed() const { return !fault_.empty(); }
@@ -58,12 +73,15 @@ private:
     engine::Node* FieldTarget(const ScriptEvent& event);
     engine::Node* PathTarget(const ScriptEvent& event);
     void Fail(const ScriptEvent& event, const std::string& reason);
+    void TapControl(const ScriptEvent& event, engine::Node& target);
+    std::string LineName(const ScriptEvent& event) const;
 
     std::vector<ScriptEvent> events_;
     ScriptHooks hooks_;
     std::string source_;
     std::string fault_;
     std::size_t next_ = 0;
+    std::size_t nextCheck_ = 0;
     struct KeyUp {
         int frame;
         engine::Key key;
@@ -90,5 +108,19 @@ std::vector<ScriptError> CheckScriptNames(const std::vector<ScriptEvent>& events
 // is empty.
 std::string LoadInputScript(const std::string& path, int lastFrame,
                             std::vector<ScriptEvent>& events);
+
+// A script as loaded, with what its header lines said.
+struct LoadedScript {
+    std::vector<ScriptEvent> events;
+    std::optional<unsigned> seed;
+    std::string build;
+    std::vector<StoredRow> store;
+    bool cutShort = false;  // a record whose last line had no line end (dropped)
+};
+// The same for a script or, with `record`, a session record (app/session_record.h): read with
+// the same checks, but a last line without its line end is dropped as a session cut short
+// writes it, and the record must say its seed.
+std::string LoadInputScript(const std::string& path, int lastFrame, LoadedScript& script,
+                            bool record);
 
 }  // namespace app

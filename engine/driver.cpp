@@ -81,7 +81,11 @@ bool Driver::Step() {
         WaitWhileSuspended();
         return false;
     }
-    engine_.RunFrame(NextFrameTime());
+    float frameTime = NextFrameTime();
+    if (frameTimeHook_) {
+        frameTime = frameTimeHook_(frameTime);
+    }
+    engine_.RunFrame(frameTime);
     // A frame the render system did not draw has nothing new to show: the last one stays.
     if (render_->DrewLastFrame()) {
         Present();
@@ -209,12 +213,18 @@ void Driver::HandleWindowEvent(const SDL_Event& event) {
             SetSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (focusListener_) {
+                focusListener_(true);
+            }
             engine_.SetFocus(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Releases may never arrive once the keyboard and mouse are elsewhere.
             GetInput().InjectReleaseAll();
             activeFinger_ = -1;
+            if (focusListener_) {
+                focusListener_(false);
+            }
             engine_.SetFocus(false);
             break;
         case SDL_WINDOWEVENT_CLOSE:

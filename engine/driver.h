@@ -72,6 +72,17 @@ public:
     bool QuitRequested() const { return quitRequested_; }
     bool Suspended() const { return suspended_; }
 
+    // Session records and replays: the hook sees the time of each frame before the frame runs
+    // (the driver's own: measured in a window, fixed headless) and answers the time the frame
+    // runs with. An empty function leaves the driver's own time.
+    void SetFrameTimeHook(std::function<float(float driverTime)> hook) {
+        frameTimeHook_ = std::move(hook);
+    }
+    // Hears each focus change the window reports, just before the game does.
+    void SetFocusListener(std::function<void(bool focused)> listener) {
+        focusListener_ = std::move(listener);
+    }
+
     // Called with true when the game is suspended and false when it resumes.
     int AddSuspendListener(std::function<void(bool suspended)> listener);
     void RemoveSuspendListener(int id);
@@ -130,6 +141,8 @@ private:
         std::function<void(bool)> fn;
     };
     std::vector<Listener> suspendListeners_;
+    std::function<float(float)> frameTimeHook_;
+    std::function<void(bool)> focusListener_;
     int nextListenerId_ = 1;
     long long activeFinger_ = -1;  // the touch finger that drives the pointer, -1 when none
     bool quitRequested_ = false;

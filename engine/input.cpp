@@ -95,6 +95,28 @@ std::string_view KeyName(Key key) {
     return {};
 }
 
+namespace {
+constexpr std::string_view kPadButtonNames[kPadButtonCount] = {
+    "South",         "East",   "West",      "North",      "Back",
+    "Guide",         "Start",  "LeftStick", "RightStick", "LeftShoulder",
+    "RightShoulder", "DpadUp", "DpadDown",  "DpadLeft",   "DpadRight",
+};
+}  // namespace
+
+std::optional<PadButton> PadButtonFromName(std::string_view name) {
+    for (int i = 0; i < kPadButtonCount; ++i) {
+        if (SameIgnoringCase(kPadButtonNames[i], name)) {
+            return static_cast<PadButton>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view PadButtonName(PadButton button) {
+    const auto index = static_cast<std::size_t>(button);
+    return index < static_cast<std::size_t>(kPadButtonCount) ? kPadButtonNames[index] : "";
+}
+
 void Input::Edges::Apply(bool press) {
     if (press && !held) {
         down = true;
@@ -143,28 +165,55 @@ bool Input::ButtonUp(PadButton button) const {
     return buttons_[static_cast<std::size_t>(button)].up;
 }
 
+void Input::Queue(const Event& event) {
+    queue_.push_back(event);
+    if (observer_) {
+        observer_(event);
+    }
+}
+
 void Input::InjectKey(Key key, bool down) {
     if (KeyIndex(key) != 0) {
-        queue_.push_back({EventKind::Key, down, static_cast<std::uint16_t>(key), {}});
+        Queue({EventKind::Key, down, static_cast<std::uint16_t>(key), {}});
     }
 }
 
 void Input::InjectPointer(Vec2 designPosition, bool down) {
-    queue_.push_back({EventKind::Pointer, down, 0, designPosition});
+    Queue({EventKind::Pointer, down, 0, designPosition});
 }
 
 void Input::InjectPointerMove(Vec2 designPosition) {
-    queue_.push_back({EventKind::PointerMove, false, 0, designPosition});
+    Queue({EventKind::PointerMove, false, 0, designPosition});
 }
 
 void Input::InjectButton(PadButton button, bool down) {
     if (static_cast<int>(button) < kPadButtonCount) {
-        queue_.push_back({EventKind::Button, down, static_cast<std::uint16_t>(button), {}});
+        Queue({EventKind::Button, down, static_cast<std::uint16_t>(button), {}});
     }
 }
 
 void Input::InjectReleaseAll() {
-    queue_.push_back({EventKind::ReleaseAll, false, 0, {}});
+    Queue({EventKind::ReleaseAll, false, 0, {}});
+}
+
+void Input::Inject(const Event& event) {
+    switch (event.kind) {
+        case EventKind::Key:
+            InjectKey(static_cast<Key>(event.code), event.down);
+            break;
+        case EventKind::Pointer:
+            InjectPointer(event.position, event.down);
+            break;
+        case EventKind::PointerMove:
+            InjectPointerMove(event.position);
+            break;
+        case EventKind::Button:
+            InjectButton(static_cast<PadButton>(event.code), event.down);
+            break;
+        case EventKind::ReleaseAll:
+            InjectReleaseAll();
+            break;
+    }
 }
 
 void Input::BeginFrame() {

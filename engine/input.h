@@ -11,12 +11,16 @@
 // UI's rect layout. The driver converts window coordinates (y down, letterboxed) into these;
 // a point in the letterbox bars lies outside 0..720 x 0..1280.
 //
+// Every event fed is also told to the observer when one is set (a session record writes them
+// down), and an event told so can be fed again as it was (a replay): Inject(event).
+//
 // Limits: one pointer (the mouse's left button, or the first finger down until it lifts);
 // main thread only; one Input is current at a time (the one of the running InputSystem).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -57,8 +61,23 @@ enum class PadButton : std::uint8_t {
 // clang-format on
 inline constexpr int kPadButtonCount = 15;
 
+// "South", "Start", "DpadUp" ... as the enum spells them (case-insensitive); unknown: nothing.
+std::optional<PadButton> PadButtonFromName(std::string_view name);
+std::string_view PadButtonName(PadButton button);
+
 class Input {
 public:
+    // One fed event as the queue keeps it: a key (code: Key), a pointer press or release or
+    // move (position in design coordinates), a controller button (code: PadButton), or the
+    // release of everything held.
+    enum class EventKind : std::uint8_t { Key, Pointer, PointerMove, Button, ReleaseAll };
+    struct Event {
+        EventKind kind;
+        bool down = false;
+        std::uint16_t code = 0;
+        Vec2 position;
+    };
+
     Input();
     ~Input();
     Input(const Input&) = delete;
@@ -91,25 +110,26 @@ public:
     void InjectButton(PadButton button, bool down);
     // Releases everything held (queued like any event), e.g. when a window loses its keyboard.
     void InjectReleaseAll();
+    // Feeds an event as an observer heard it (an unknown key or button is dropped).
+    void Inject(const Event& event);
+    // Hears every event fed from now on, as it is queued; an empty function stops it.
+    void SetObserver(std::function<void(const Event&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // Clears this frame's edges and applies the queued events. The Input stage calls it.
     void BeginFrame();
 
 private:
-    enum class EventKind : std::uint8_t { Key, Pointer, PointerMove, Button, ReleaseAll };
-    struct Event {
-        EventKind kind;
-        bool down = false;
-        std::uint16_t code = 0;
-        Vec2 position;
-    };
     struct Edges {
         bool held = false, down = false, up = false;
         void Apply(bool press);
     };
     void Apply(const Event& event);
+    void Queue(const Event& event);
 
     std::vector<Event> queue_;
+    std::function<void(const Event&)> observer_;
     std::array<Edges, kKeyCount> keys_{};
     std::array<Edges, kPadButtonCount> buttons_{};
     bool pointerPressed_ = false, pointerReleased_ = false, pointerHeld_ = false;

@@ -37,6 +37,7 @@ declare -A max_len=(
     [animation_json_fuzz]=4096  # animator controllers and clips: under 1 KiB today
     [bundle_list_fuzz]=16384    # the bundle list (under 1 KiB), manifests (7 KiB: ui_atlas_common_)
     [formatter_fuzz]=4096       # table cells and records: a few hundred bytes
+    [input_script_fuzz]=8192    # scripts (a few hundred bytes) and records' lines
     [package_reader_fuzz]=32768 # the package (3 KiB) and bundles (ui_prefabs_: 11 KiB)
     [skeleton_json_fuzz]=16384  # the character's skeleton: 8.3 KiB
     [stored_json_fuzz]=8192     # stored lists: every role owned is 1.5 KiB

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/services.h"
 #include "util/stored_json.h"
 
 std::string SystemBoxClockSource::BootId() {
@@ -32,8 +33,14 @@ std::int64_t SystemBoxClockSource::WallClock() {
     return static_cast<std::int64_t>(now.tv_sec);
 }
 
-BoxClock::BoxClock(std::shared_ptr<BoxClockSource> source)
-    : source_(source ? std::move(source) : std::make_shared<SystemBoxClockSource>()) {}
+BoxClock::BoxClock(std::shared_ptr<BoxClockSource> source) : source_(std::move(source)) {
+    if (!source_) {
+        const BoxClockSourceChoice* chosen =
+            engine::Services::Current().Find<BoxClockSourceChoice>();
+        source_ =
+            chosen && chosen->source ? chosen->source : std::make_shared<SystemBoxClockSource>();
+    }
+}
 
 std::int64_t BoxClock::Now() {
     const std::string bootId = source_->BootId();

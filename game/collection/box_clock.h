@@ -47,6 +47,13 @@ private:
     std::optional<std::string> bootId_;  // read once: a boot's id does not change
 };
 
+// The source a BoxClock made without one reads, when the app puts one in the service home for
+// the run (a session record notes each reading, a replay answers the recorded ones); else the
+// machine's own.
+struct BoxClockSourceChoice {
+    std::shared_ptr<BoxClockSource> source;
+};
+
 class BoxClock {
 public:
     // The store key of the anchor.

@@ -68,6 +68,9 @@ TEST(CommandLine, RefusesBadValues) {
         {"--autoplay-miss", "1.5"},
         {"--report"},
         {"--bogus"},
+        {"--record"},
+        {"--replay", "r.record", "--script", "s.txt"},  // a replay's input is its record's
+        {"--replay", "r.record", "--autoplay"},
     };
     for (const auto& args : bad) {
         EXPECT_NE(ParseCommandLine(args).error, "") << args[0] << " " << args.back();
@@ -78,6 +81,11 @@ TEST(CommandLine, RefusesBadValues) {
     EXPECT_EQ(ParseCommandLine({}).options.frames, 0) << "no flag: until quit";
     EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
     EXPECT_NE(app::HelpText().find("--dump-scene"), std::string::npos);
+    const app::Options replay =
+        ParseCommandLine({"--replay", "r.record", "--record", "again.record"}).options;
+    EXPECT_EQ(replay.replay, "r.record");
+    EXPECT_EQ(replay.record, "again.record");
+    EXPECT_TRUE(replay.headless) << "a replay runs headless";
 }
 
 TEST(InputScript, ParsesEveryKindOfLineInFrameOrder) {

@@ -2,6 +2,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/scene_dump.h"
@@ -84,13 +85,62 @@ TEST_F(ScriptRunnerTest, TapsByBindFieldByPathAndByPoint) {
     EXPECT_EQ(clicks, 3);
 }
 
-// There but hidden: the tap lands where a finger's would (on nothing), and the script goes on.
-TEST_F(ScriptRunnerTest, AHiddenControlIsNotTappedAndTheScriptGoesOn) {
-    ok->GetNode().SetActive(false);
-    EXPECT_EQ(Play("at 2 tap uiDemoView.OkBtn\nat 4 quit\n", 5), "");
-    EXPECT_EQ(clicks, 0);
+// There but hidden, inactive or covered: one error naming the line and what the finger met
+// instead; the tap lands where a finger's would (on the cover, or on nothing), and the script
+// goes on.
+struct HiddenCase {
+    const char* name;
+    void (*prepare)(Button& ok, int* coverClicks);
+    const char* error;  // after "the control \"OkBtn\" "
+    int okClicks, coverClicks;
+};
+
+class ScriptRunnerHiddenTest : public ScriptRunnerTest,
+                               public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(ScriptRunnerHiddenTest, ATapOnAControlAPlayerCouldNotTapIsAnErrorAndStillLands) {
+    const HiddenCase& c = GetParam();
+    int coverClicks = 0;
+    c.prepare(*ok, &coverClicks);
+    LogCapture log;
+    EXPECT_EQ(Play("at 1 key 1\nat 2 tap uiDemoView.OkBtn\nat 4 quit\n", 5), "");
+    const std::string expected =
+        std::string("input script demo.txt line 2: the control \"OkBtn\" ") + c.error +
+        " at frame 2; the tap lands there as a finger's would";
+    EXPECT_EQ(log.CountOf(LogLevel::Error), c.error[0] ? 1u : 0u);
+    if (c.error[0]) {
+        EXPECT_TRUE(log.Contains(LogLevel::Error, expected)) << log.Entries().front().message;
+    }
+    EXPECT_EQ(clicks, c.okClicks);
+    EXPECT_EQ(coverClicks, c.coverClicks);
     EXPECT_TRUE(quit);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptRunnerHiddenTest,
+    ::testing::Values(HiddenCase{"shown", [](Button&, int*) {}, "", 1, 0},
+                      HiddenCase{"inactive",
+                                 [](Button& ok, int*) { ok.GetNode().SetActive(false); },
+                                 "is inactive", 0, 0},
+                      HiddenCase{"covered",
+                                 [](Button& ok, int* coverClicks) {
+                                     uitest::UiTest::MakeButton("Cover", *ok.GetNode().Parent(),
+                                                                {0, -300}, {400, 300}, coverClicks);
+                                 },
+                                 "is covered by \"Cover\" at its centre (360, 340)", 0, 1},
+                      HiddenCase{"closed view",
+                                 [](Button& ok, int*) {
+                                     auto* group =
+                                         ok.GetNode().Parent()->AddComponent<CanvasGroup>();
+                                     group->SetAlpha(0);
+                                     group->SetBlocksRaycasts(false);
+                                 },
+                                 "is hidden (the canvas group on \"uiDemoView\")", 0, 0}),
+    [](const auto& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 // A line whose target is not there when its frame comes ends the script: one error naming the
 // file and the line, and no later line runs (the tap and the quit after it).

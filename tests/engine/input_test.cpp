@@ -100,6 +100,43 @@ TEST(Input, EventsWaitForTheNextFrameAndReleaseAllLetsGo) {
     EXPECT_EQ(input.PointerPosition(), (Vec2{300, 400}));
 }
 
+// What an observer hears, fed to another input, gives that input the same frame; unknown keys
+// and buttons are heard by no one.
+TEST(Input, AnObserverHearsEveryEventAndWhatItHeardPlaysAgain) {
+    std::vector<Input::Event> heard;
+    Input recorded;
+    recorded.SetObserver([&](const Input::Event& event) { heard.push_back(event); });
+    recorded.InjectKey(Key::Unknown, true);
+    recorded.InjectButton(static_cast<engine::PadButton>(engine::kPadButtonCount), true);
+    recorded.InjectKey(Key::Num2, true);
+    recorded.InjectButton(engine::PadButton::Start, true);
+    recorded.InjectPointer({100, 200}, true);
+    recorded.InjectPointerMove({120, 210});
+    recorded.BeginFrame();
+    recorded.InjectReleaseAll();
+    ASSERT_EQ(heard.size(), 5u);
+    Input replayed;
+    for (std::size_t i = 0; i < 4; ++i) {
+        replayed.Inject(heard[i]);
+    }
+    replayed.BeginFrame();
+    EXPECT_TRUE(replayed.KeyDown(Key::Num2));
+    EXPECT_TRUE(replayed.ButtonDown(engine::PadButton::Start));
+    EXPECT_TRUE(replayed.PointerPressed());
+    EXPECT_EQ(replayed.PointerPosition(), recorded.PointerPosition());
+    replayed.Inject(heard[4]);
+    recorded.BeginFrame();
+    replayed.BeginFrame();
+    EXPECT_TRUE(replayed.KeyUp(Key::Num2) && replayed.ButtonUp(engine::PadButton::Start));
+    EXPECT_EQ(replayed.PointerReleased(), recorded.PointerReleased());
+    for (int i = 0; i < engine::kPadButtonCount; ++i) {
+        const auto button = static_cast<engine::PadButton>(i);
+        EXPECT_EQ(engine::PadButtonFromName(engine::PadButtonName(button)), button);
+    }
+    EXPECT_EQ(engine::PadButtonFromName("south"), engine::PadButton::South);
+    EXPECT_EQ(engine::PadButtonFromName("A"), std::nullopt);
+}
+
 TEST(Input, CurrentInputAnswersTheFreeQueries) {
     EXPECT_FALSE(engine::input::KeyHeld(Key::Num2)) << "no input: nothing held";
     engine::Engine engine;
