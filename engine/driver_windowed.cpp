@@ -219,8 +219,10 @@ void WindowedDriver::WaitWhileStill() {
     Uint64 wakeAt = std::max<Uint64>(NextSlot(), now);
     Engine& engine = GetEngine();
     // Tweens and routines may change the picture on any frame (a tween after an interval, a
-    // routine that waits): while they run, frames keep the display rate.
-    if (engine.GetTweens().RunningCount() == 0 && engine.GetRoutines().Size() == 0) {
+    // routine that waits), and work that asked for the next frame moves on frame by frame:
+    // while any of them runs, frames keep the display rate.
+    if (engine.GetTweens().RunningCount() == 0 && engine.GetRoutines().Size() == 0 &&
+        !engine.NextFrameWanted()) {
         double wait = kLongestStillWait;
         if (const std::optional<double> due = engine.GetScheduler().NextDue()) {
             // The next frame's game time is this one's plus its measured length: the sleep.

@@ -44,6 +44,7 @@ void Engine::RemoveSystem(System* system) {
 
 void Engine::RunFrame(float frameTime) {
     clock_.frame++;
+    nextFrameWanted_ = false;
     clock_.unscaledDelta = frameTime;
     clock_.unscaledNow += frameTime;
     const float gameTime = frameTime * clock_.timeScale;

@@ -57,12 +57,19 @@ public:
     // The application gained or lost focus: every live component hears it.
     void SetFocus(bool focused);
 
+    // Work that moves on frame by frame though the picture may stand still (a load queue
+    // taking one request a frame) asks for the next frame to come at once: a driver that
+    // sleeps after still frames does not sleep after a frame that asked. Asked anew each frame.
+    void WantNextFrameSoon() { nextFrameWanted_ = true; }
+    bool NextFrameWanted() const { return nextFrameWanted_; }
+
 private:
     Clock clock_;
     Scheduler scheduler_;
     Routines routines_;
     TweenManager tweens_;
     std::vector<System*> systems_;
+    bool nextFrameWanted_ = false;
     std::unique_ptr<Scene> scene_;  // last member: destroyed first, while the rest still works
 };
 

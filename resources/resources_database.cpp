@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/assert.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/services.h"
@@ -128,6 +129,11 @@ engine::Node* ResourcesDatabase::Instantiate(const Asset& object, engine::Node* 
 void ResourcesDatabase::Update() {
     UpdateInstantiate();
     UpdateLoad();
+    // The queues take one request a frame: while any waits, the next frame should not wait
+    // for input (a window sleeps after frames whose picture stood still).
+    if (!instantiateList().empty() || !LoadingList().empty() || !ToLoadList().empty()) {
+        engine::Engine::Current().WantNextFrameSoon();
+    }
 }
 
 void ResourcesDatabase::CopyOne(InstantiateQueue& queue) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "pools/pool.h"
@@ -67,6 +68,28 @@ TEST_F(ResourcesDatabaseTest, ThreeLoadsCompleteInRequestOrderEachStartingTwoFra
         }
     }
     EXPECT_EQ(ResourcesDatabase::LoadingCount(), 0u);
+}
+
+// While a request waits in a queue, each frame asks for the next one to come at once (a window
+// would otherwise sleep after frames whose picture stood still, and loading would crawl); with
+// the queues empty, frames ask nothing.
+TEST_F(ResourcesDatabaseTest, FramesAskForTheNextFrameWhileAnyRequestWaits) {
+    Frame();
+    EXPECT_FALSE(engine::Engine::Current().NextFrameWanted());
+    Asset coin;
+    ResourcesDatabase::Load("art/Coin.prefab", [&](const Asset& a) { coin = a; });
+    int framesAsking = 0;
+    while (!coin && framesAsking < 30) {
+        Frame();
+        EXPECT_TRUE(engine::Engine::Current().NextFrameWanted() || coin);
+        ++framesAsking;
+    }
+    ASSERT_TRUE(coin);
+    ResourcesDatabase::InstantiateX(coin, [](engine::Node*) {});
+    Frame();  // the copy is made, the load's record leaves the queue
+    RunUntilLoadsDone();
+    Frame();
+    EXPECT_FALSE(engine::Engine::Current().NextFrameWanted());
 }
 
 TEST_F(ResourcesDatabaseTest, ShaderPathsFailInsideTheFrameTheyStartAndHoldTheQueueOneFrame) {
