@@ -1,33 +1,19 @@
 // The floor for the idle window's CPU: a bare SDL program that makes the game's window and
-// renderer (the same size, flags, logical size and vsync) and then either presents one frame
-// and sleeps on events, or clears and presents at 60 frames a second. bench/idle-cpu.sh runs it
-// beside the game.
+// renderer (bench/floor_sdl.h: the same size, flags, logical size and vsync) and then either
+// presents one frame and sleeps on events, or clears and presents at 60 frames a second.
+// bench/idle-cpu.sh runs it beside the game.
 //
 // Usage: floor_idle wait|clear60 SECONDS
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "floor_sdl.h"
+
 namespace {
 
-constexpr int kDesignWidth = 720, kDesignHeight = 1280;
-
-// The game's first window size: portrait at about 90% of the usable display height.
-void FirstWindowSize(int& width, int& height) {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) {
-        height = 960;
-    } else {
-        height = static_cast<int>(usable.h * 0.9f);
-    }
-    width = height * kDesignWidth / kDesignHeight;
-    if (usable.w > 0 && width > usable.w) {
-        width = usable.w;
-        height = width * kDesignHeight / kDesignWidth;
-    }
-}
+using floor_sdl::kDesignHeight;
+using floor_sdl::kDesignWidth;
 
 void Frame(SDL_Renderer* renderer) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -47,25 +33,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double seconds = std::atof(argv[2]);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    const floor_sdl::Window window(floor_sdl::Video::Windowed, "floor_idle");
+    if (!window) {
         return 1;
     }
-    int width = 0, height = 0;
-    FirstWindowSize(width, height);
-    SDL_Window* window =
-        SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1,
-                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
-                                        SDL_RENDERER_PRESENTVSYNC)
-               : nullptr;
-    if (!renderer) {
-        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_RenderSetLogicalSize(renderer, kDesignWidth, kDesignHeight);
+    SDL_Renderer* renderer = window.Renderer();
     Frame(renderer);
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -79,17 +51,15 @@ int main(int argc, char** argv) {
         if (now >= end) {
             break;
         }
-        SDL_Event event;
         if (mode == "wait") {
+            SDL_Event event;
             const auto ms = static_cast<int>((end - now) * 1000 / frequency) + 1;
             if (SDL_WaitEventTimeout(&event, ms)) {
                 quit = event.type == SDL_QUIT;
             }
             continue;
         }
-        while (SDL_PollEvent(&event)) {
-            quit = quit || event.type == SDL_QUIT;
-        }
+        quit = floor_sdl::DrainEvents();
         Frame(renderer);
         ++frames;
         // Paced as the game paces itself when vsync does not (a virtual display).
@@ -102,8 +72,5 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("floor %s: %lld frames presented in %.1f s\n", mode.c_str(), frames, seconds);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
 }

@@ -1,56 +1,18 @@
 // The floor of start-up: a bare SDL program that makes the window and renderer the game makes,
-// with the same SDL settings, and presents the same number of frames, then exits. Whatever the
-// game spends beyond this on its way to its first tappable frame is the game's own.
+// with the same SDL settings (bench/floor_sdl.h), and presents the same number of frames, then
+// exits. Whatever the game spends beyond this on its way to its first tappable frame is the
+// game's own.
 //
-//   floor_start --headless [--frames N]   as `brickhop --headless`: offscreen video, a hidden
-//                                         720x1280 window, the software renderer
-//   floor_start [--frames N]              as `brickhop`: a resizable portrait window at 90% of
-//                                         the usable display height, accelerated with vsync
-//                                         (software when that fails), letterboxed to 720x1280
+//   floor_start --headless [--frames N]   as `brickhop --headless`
+//   floor_start [--frames N]              as `brickhop`
 //
 // Each frame clears to the game's sky colour and presents. Run by bench/startup.sh.
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-namespace {
-
-constexpr int kDesignWidth = 720;
-constexpr int kDesignHeight = 1280;
-constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
-
-bool StartHeadless() {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
-    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    for (const char* video : {"offscreen", "dummy"}) {
-        ::setenv("SDL_VIDEODRIVER", video, 1);
-        if (SDL_InitSubSystem(kSubsystems) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void WindowSize(int& width, int& height) {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) {
-        height = 960;
-    } else {
-        height = static_cast<int>(usable.h * 0.9f);
-    }
-    width = height * kDesignWidth / kDesignHeight;
-    if (usable.w > 0 && width > usable.w) {
-        width = usable.w;
-        height = width * kDesignHeight / kDesignWidth;
-    }
-}
-
-}  // namespace
+#include "floor_sdl.h"
 
 int main(int argc, char** argv) {
     bool headless = false;
@@ -66,56 +28,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    if (headless) {
-        if (!StartHeadless()) {
-            std::fprintf(stderr, "floor_start: no video: %s\n", SDL_GetError());
-            return 1;
-        }
-        window = SDL_CreateWindow("brickhop", 0, 0, kDesignWidth, kDesignHeight, SDL_WINDOW_HIDDEN);
-        renderer = window ? SDL_CreateRenderer(window, -1,
-                                               SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE)
-                          : nullptr;
-    } else {
-        if (SDL_InitSubSystem(kSubsystems) != 0) {
-            std::fprintf(stderr, "floor_start: no video: %s\n", SDL_GetError());
-            return 1;
-        }
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-        int width = 0, height = 0;
-        WindowSize(width, height);
-        window = SDL_CreateWindow("brickhop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window) {
-            renderer = SDL_CreateRenderer(
-                window, -1,
-                SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
-            if (!renderer) {
-                renderer = SDL_CreateRenderer(window, -1,
-                                              SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-            }
-        }
-    }
-    if (!renderer) {
-        std::fprintf(stderr, "floor_start: no window and renderer: %s\n", SDL_GetError());
+    const floor_sdl::Window window(
+        headless ? floor_sdl::Video::Headless : floor_sdl::Video::Windowed, "floor_start");
+    if (!window) {
         return 1;
     }
-    SDL_RenderSetLogicalSize(renderer, kDesignWidth, kDesignHeight);
-    SDL_RenderSetIntegerScale(renderer, SDL_FALSE);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-
+    SDL_Renderer* renderer = window.Renderer();
     for (int frame = 0; frame < frames; ++frame) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
+        floor_sdl::DrainEvents();
         SDL_SetRenderDrawColor(renderer, 0x7E, 0xC8, 0xF0, 0xFF);
         SDL_RenderClear(renderer);
         SDL_RenderPresent(renderer);
     }
-
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
 }

@@ -13,19 +13,18 @@
 # usage: bench/frame-cpu.sh [BUILD_DIR] [REPEATS] [SHORT] [LONG]
 #        (defaults: build/ 5 300 1500; build it first, e.g. ./test.sh)
 set -euo pipefail
+# shellcheck source=bench/bench_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 build=${1:-build}
 repeats=${2:-5}
 short=${3:-300}
 long=${4:-1500}
 game="$build/brickhop"
 floor="$build/bench/floor_frame"
-for need in "$game" "$floor"; do
-    [[ -x "$need" ]] || { echo "frame-cpu: $need is missing; build first" >&2; exit 1; }
-done
+bench_require "$game" "$floor"
 ((long > short)) || { echo "frame-cpu: LONG must be more than SHORT" >&2; exit 2; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_make_work
 
 # CPU seconds (user + system) of one command.
 cpu() {
@@ -51,7 +50,7 @@ per_frame() {
         a=$($run "$short")
         b=$($run "$long")
         awk -v a="$a" -v b="$b" -v n=$((long - short)) 'BEGIN {printf "%.4f\n", 1000 * (b - a) / n}'
-    done | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
+    done | median
 }
 
 floor_ms=$(per_frame floor_run)

@@ -11,6 +11,8 @@
 #        (default build/, 20 s, BUILD_DIR/brickhop; build first, e.g. ./test.sh)
 # Pin it for steadier figures: taskset -c 0-2 bench/idle-cpu.sh
 set -euo pipefail
+# shellcheck source=bench/bench_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 
 if [[ "${1:-}" == --measure ]]; then
     # Inside xvfb-run: --measure WARMUP SECONDS COMMAND...
@@ -34,13 +36,10 @@ build=${1:-build}
 seconds=${2:-20}
 game=${3:-$build/brickhop}
 floor=$build/bench/floor_idle
-for need in "$game" "$floor" "$build/brickhop.zip" "$build/streamingassets"; do
-    [[ -e "$need" ]] || { echo "idle-cpu: $need is missing; build first" >&2; exit 1; }
-done
+bench_require "$game" "$floor" "$build/brickhop.zip" "$build/streamingassets"
 command -v xvfb-run >/dev/null || { echo "idle-cpu: xvfb-run is missing" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_make_work
 warmup=10
 screen=(-s "-screen 0 800x1400x24")
 # The loading screen's start button leads to the main menu, which then stands still.

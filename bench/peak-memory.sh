@@ -6,28 +6,26 @@
 #
 # usage: bench/peak-memory.sh [BUILD_DIR] [N]    (defaults build/ and 3; build it first)
 set -euo pipefail
+# shellcheck source=bench/bench_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 build=${1:-build}
 runs=${2:-3}
-[[ -x "$build/brickhop" ]] || { echo "peak-memory: $build/brickhop is missing; build first" >&2; exit 1; }
-pin=()
-[[ -n "${BRICKHOP_CORES:-}" ]] && pin=(taskset -c "$BRICKHOP_CORES")
+bench_require "$build/brickhop"
+bench_make_work
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The maximum resident set, in KB, of one run with the flags "$@".
+peak_kb() {
+    /usr/bin/time -f '%M' -o "$work/time" "${pin[@]}" "$build/brickhop" --headless \
+        --frames 3600 --autoplay --seed 7 --data-dir "$work/data" "$@" >/dev/null 2>&1 ||
+        { echo "peak-memory: the run failed" >&2; exit 1; }
+    cat "$work/time"
+}
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
+# The median peak in MB of $runs runs with the flags after LABEL.
 measure() {
     local label=$1
     shift
-    : >"$work/$label"
-    for ((i = 0; i < runs; ++i)); do
-        rm -rf "$work/data"
-        /usr/bin/time -f '%M' -o "$work/time" "${pin[@]}" "$build/brickhop" --headless \
-            --frames 3600 --autoplay --seed 7 --data-dir "$work/data" "$@" >/dev/null 2>&1 ||
-            { echo "peak-memory: the run failed" >&2; exit 1; }
-        cat "$work/time" >>"$work/$label"
-    done
+    bench_repeat "$runs" "$label" peak_kb "$@"
     awk '{printf "%.1f\n", $1 / 1024}' "$work/$label" | median
 }
 

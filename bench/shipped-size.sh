@@ -7,13 +7,13 @@
 #
 # usage: bench/shipped-size.sh [BUILD_DIR]    (default build/; build it first, e.g. ./test.sh)
 set -euo pipefail
+# shellcheck source=bench/bench_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 build=${1:-build}
-for need in "$build/brickhop" "$build/brickhop.zip" "$build/streamingassets"; do
-    [[ -e "$need" ]] || { echo "shipped-size: $need is missing; build first" >&2; exit 1; }
-done
+bench_require "$build/brickhop" "$build/brickhop.zip" "$build/streamingassets"
 
-ship=$(mktemp -d)
-trap 'rm -rf "$ship"' EXIT
+bench_make_work
+ship=$work
 strip -o "$ship/brickhop" "$build/brickhop"
 cp "$build/brickhop.zip" "$ship/"
 cp -r "$build/streamingassets" "$ship/"

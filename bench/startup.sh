@@ -11,17 +11,13 @@
 #
 # usage: bench/startup.sh [BUILD_DIR] [N]    (defaults build/ and 15; build it first)
 set -euo pipefail
+# shellcheck source=bench/bench_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 build=${1:-build}
 runs=${2:-15}
 frames=10
-for need in "$build/brickhop" "$build/bench/floor_start"; do
-    [[ -x "$need" ]] || { echo "startup: $need is missing; build first" >&2; exit 1; }
-done
-pin=()
-[[ -n "${BRICKHOP_CORES:-}" ]] && pin=(taskset -c "$BRICKHOP_CORES")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_require "$build/brickhop" "$build/bench/floor_start"
+bench_make_work
 
 # One timed run of "$@"; prints "wall_ms cpu_ms". /usr/bin/time runs it and gives the CPU
 # time (user + sys); its clock reads in 10 ms steps, too coarse for the floor's few
@@ -36,17 +32,11 @@ timed() {
     awk -v ns=$((end - start)) '{printf "%.1f %.1f\n", ns / 1e6, ($1 + $2) * 1000}' "$work/time"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
 # Medians of wall and CPU over the runs of one command line (a fresh data folder for each).
 measure() {
     local label=$1
     shift
-    : >"$work/$label"
-    for ((i = 0; i < runs; ++i)); do
-        rm -rf "$work/data"
-        timed "${@//@DATA@/$work/data}" >>"$work/$label"
-    done
+    bench_repeat "$runs" "$label" timed "${@//@DATA@/$work/data}"
     echo "$(cut -d' ' -f1 "$work/$label" | median) $(cut -d' ' -f2 "$work/$label" | median)"
 }
 

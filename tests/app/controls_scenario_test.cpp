@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/game_app.h"
-#include "app/input_script.h"
 #include "app/run_report.h"
-#include "app/script_runner.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -30,7 +26,7 @@
 #include "game/maps_mgr.h"
 #include "game/run_pause.h"
 #include "game/run_stats.h"
-#include "support/temp_dir.h"
+#include "support/app_fixture.h"
 #include "ui/ui_mgr.h"
 #include "ui/views/ui_box_rewar_view.h"
 #include "ui/views/ui_buy_view.h"
@@ -46,7 +42,6 @@
 
 namespace controls_test {
 
-namespace fs = std::filesystem;
 using Sounds = std::map<std::string, int>;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -54,10 +49,6 @@ constexpr const char* kClick = "sounds/ui/click.ogg";
 constexpr const char* kClose = "sounds/ui/close.ogg";
 constexpr const char* kStart = "sounds/role/start.ogg";
 constexpr const char* kOneStep = "sounds/role/one_step.ogg";
-
-fs::path GameBuildDir() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path();
-}
 
 bool ShownByName(const std::string& viewClass) {
     UIInstance* view = UIMgr::TryGetInstance(viewClass);
@@ -73,59 +64,12 @@ struct BrickState {
     bool operator==(const BrickState&) const = default;
 };
 
-class ControlsScenarioTest : public ::testing::Test {
+class ControlsScenarioTest : public testing_support::AppFixture {
 protected:
-    ~ControlsScenarioTest() override { game_.reset(); }
+    ControlsScenarioTest() : AppFixture("brickhop-controls") {}
 
     void Boot(const std::string& name, bool autoplay = false) {
-        game_.reset();
-        app::Options options;
-        options.autoplay = autoplay;
-        options.headless = true;
-        options.frames = 0;
-        options.seed = 1;
-        options.dt = kFrame;
-        options.dataDir = dir_.File(name);
-        options.packagePath = (GameBuildDir() / "brickhop.zip").string();
-        options.bundleDir = (GameBuildDir() / "streamingassets").string();
-        game_ = std::make_unique<app::GameApp>(options);
-        ASSERT_TRUE(game_->Ok());
-    }
-
-    // Plays `text` (frame 1 = the next frame) through the game's script runner, then `after`
-    // more frames.
-    void Play(const std::string& text, int after = 30) {
-        app::ParsedScript parsed = app::ParseInputScript(text);
-        ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
-        int last = 0;
-        for (const app::ScriptEvent& event : parsed.events) {
-            last = std::max(last, event.frame);
-        }
-        app::ScriptHooks hooks;
-        hooks.viewNode = &app::GameApp::ViewNode;
-        hooks.layerRoots = &app::GameApp::LayerRoots;
-        hooks.showView = &app::GameApp::ShowView;
-        hooks.focus = [this](bool focused) { game_->GetEngine().SetFocus(focused); };
-        hooks.screenshot = [](const std::string&) {};
-        hooks.quit = [] {};
-        app::ScriptRunner runner(std::move(parsed.events), std::move(hooks));
-        for (int frame = 1; frame <= last + after; ++frame) {
-            runner.BeforeFrame(frame, game_->GetInput());
-            ASSERT_FALSE(runner.Failed()) << "a line's target was not there at its frame: " << text;
-            ASSERT_TRUE(game_->Step());
-        }
-    }
-
-    bool RunUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) {
-                return true;
-            }
-            if (!game_->Step()) {
-                return false;
-            }
-        }
-        return done();
+        BootApp(name, [autoplay](app::Options& options) { options.autoplay = autoplay; });
     }
 
     void ToMenu() {
@@ -180,9 +124,6 @@ protected:
                   [](const BrickState& a, const BrickState& b) { return a.id < b.id; });
         return states;
     }
-
-    testing_support::TempDir dir_{"brickhop-controls"};
-    std::unique_ptr<app::GameApp> game_;
 };
 
 // Every button of every screen, pressed in one session: each is heard once, by its own sound

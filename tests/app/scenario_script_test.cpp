@@ -16,23 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/game_app.h"
-#include "app/input_script.h"
-#include "app/script_runner.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/store.h"
 #include "engine/ui_controls.h"
+#include "game/collection/novice_guide_mgr.h"
 #include "game/game_controller.h"
 #include "game/maps_mgr.h"
 #include "game/run_stats.h"
 #include "game/user_mgr.h"
-#include "support/temp_dir.h"
+#include "support/app_fixture.h"
 #include "ui/tips_mgr.h"
 #include "ui/ui_mgr.h"
-#include "game/collection/novice_guide_mgr.h"
 #include "ui/views/ui_game_view.h"
 #include "ui/views/ui_load_view.h"
 #include "ui/views/ui_main_view.h"
@@ -47,10 +44,6 @@ using engine::LogCapture;
 using engine::LogLevel;
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-fs::path BuildDir() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path();
-}
 
 template <class View>
 bool Visible() {
@@ -95,23 +88,17 @@ struct Fall {
     double dialogAt = 0;
 };
 
-class ScenarioScriptTest : public ::testing::Test {
+class ScenarioScriptTest : public testing_support::AppFixture {
 protected:
-    ~ScenarioScriptTest() override { game_.reset(); }
+    ScenarioScriptTest() : AppFixture("brickhop-scenario") {}
 
     // Boots the game headless on the data folder `name`; `coins` and `best` are put in its
     // store first (none when negative).
     void Boot(const std::string& name, int coins = -1, int best = -1) {
-        game_.reset();
-        app::Options options;
-        options.headless = true;
-        options.frames = 0;
-        options.seed = 1;
-        options.dt = kFrame;
-        options.dataDir = dir_.File(name);
-        options.packagePath = (BuildDir() / "brickhop.zip").string();
-        options.bundleDir = (BuildDir() / "streamingassets").string();
-        if (coins >= 0 || best >= 0) {
+        BootApp(name, [coins, best](app::Options& options) {
+            if (coins < 0 && best < 0) {
+                return;
+            }
             std::unique_ptr<engine::Store> store = engine::Store::Open(options.dataDir);
             if (coins >= 0) {
                 store->SetInt(UserMgr::CoinKey, coins);
@@ -119,45 +106,7 @@ protected:
             if (best >= 0) {
                 store->SetInt(UserMgr::GradeHighesKey, best);
             }
-        }
-        game_ = std::make_unique<app::GameApp>(options);
-        ASSERT_TRUE(game_->Ok());
-    }
-
-    // Plays `text` (frame 1 = the next frame) through the game's own script runner, then runs
-    // `after` more frames.
-    void Play(const std::string& text, int after = 30) {
-        app::ParsedScript parsed = app::ParseInputScript(text);
-        ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
-        int last = 0;
-        for (const app::ScriptEvent& event : parsed.events) {
-            last = std::max(last, event.frame);
-        }
-        app::ScriptHooks hooks;
-        hooks.viewNode = &app::GameApp::ViewNode;
-        hooks.layerRoots = &app::GameApp::LayerRoots;
-        hooks.focus = [](bool) {};
-        hooks.screenshot = [](const std::string&) {};
-        hooks.quit = [] {};
-        app::ScriptRunner runner(std::move(parsed.events), std::move(hooks));
-        for (int frame = 1; frame <= last + after; ++frame) {
-            runner.BeforeFrame(frame, game_->GetInput());
-            ASSERT_FALSE(runner.Failed()) << "a line's target was not there at its frame";
-            ASSERT_TRUE(game_->Step());
-        }
-    }
-
-    // Frames until `done` (at most `limit`); whether it came.
-    bool RunUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) {
-                return true;
-            }
-            if (!game_->Step()) {
-                return false;
-            }
-        }
-        return done();
+        });
     }
 
     double Now() { return game_->GetEngine().GetClock().now; }
@@ -209,9 +158,6 @@ protected:
         Play("at 1 tap uiGameView.OneBtn\nat 40 tap uiGameView.TwoBtn\nat 80 key 2\n", 40);
         return FallIntoTheDialog();
     }
-
-    testing_support::TempDir dir_{"brickhop-scenario"};
-    std::unique_ptr<app::GameApp> game_;
 };
 
 TEST_F(ScenarioScriptTest, AFirstSessionFromTheStartScreenThroughTheTutorialToAnotherRun) {
