@@ -15,7 +15,9 @@ namespace {
 using floor_sdl::kDesignHeight;
 using floor_sdl::kDesignWidth;
 
+// An opaque sky over the letterbox, filled unblended as the game fills its camera background.
 void Frame(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_SetRenderDrawColor(renderer, 126, 200, 240, 255);
